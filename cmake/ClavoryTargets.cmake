@@ -1,0 +1,36 @@
+# Helpers shared by the targets of the tree.
+
+# clavory_glob_sources(<var> <dir>...): every .cpp/.c below the folders, tests excluded.
+function(clavory_glob_sources out)
+  set(files)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         ${dir}/*.cpp ${dir}/*.c ${dir}/*.h ${dir}/*.hpp)
+    list(APPEND files ${found})
+  endforeach()
+  list(FILTER files EXCLUDE REGEX "/tests/")
+  list(FILTER files EXCLUDE REGEX "\\.mm$")
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# clavory_add_tests(<dir> LIBS <libs...> [ENV <k=v>...] [LABELS <labels...>])
+# One GoogleTest executable per test_*.cpp file of the folder.
+function(clavory_add_tests dir)
+  cmake_parse_arguments(T "" "" "LIBS;ENV;LABELS;SUPPORT" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/test_*.cpp)
+  foreach(src IN LISTS tests)
+    get_filename_component(name ${src} NAME_WE)
+    get_filename_component(group ${dir} NAME)
+    set(target ${group}_${name})
+    add_executable(${target} ${src} ${T_SUPPORT})
+    target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+    target_compile_definitions(${target} PRIVATE
+      CLAVORY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      CLAVORY_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "${T_ENV}" LABELS "${T_LABELS}" TIMEOUT 300)
+  endforeach()
+endfunction()

@@ -1,0 +1,36 @@
+#pragma once
+// Timecode text and frame counts: strict parsing and formatting with drop-frame
+// rules, plus the lenient helpers used for keys, displays and audio timecode.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "define/exact_time.h"
+#include "define/frame_rate.h"
+
+namespace sync_timecode {
+
+std::optional<int64_t> parseTimecode(std::string_view text, const Rate& rate);
+std::string formatTimecode(int64_t frames, const Rate& rate);
+std::string timecodeFromSamples(int64_t samples, int32_t sampleRate, float fps, bool exactNtscCount);
+
+}  // namespace sync_timecode
+
+std::string TimeToTimecodeString(const sync_timecode::Time& time, const sync_timecode::Rate& rate);
+int64_t ToExportEditUnits(const sync_timecode::Time& time, float fps);
+std::string ToExportTimecode(const sync_timecode::Time& time, float fps, bool isDF);
+
+struct TimeCodeData {
+    int32_t hours = 0;
+    int32_t minutes = 0;
+    int32_t seconds = 0;
+    int32_t frames = 0;
+};
+
+bool GetTimeCodeData(const std::string& text, TimeCodeData* fields = nullptr);
+double TCToSeconds(const std::string& text, float fps, int64_t offsetMilliseconds);
+int64_t SecondsToFrames(double seconds, float fps, bool* roundUp = nullptr);
+std::string TCSetFrameOffet(const std::string& text, int32_t frameOffset, float audioFps, float fps);
+std::string RemoveTimecodeSeparators(const std::string& text);

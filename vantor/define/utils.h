@@ -1,0 +1,30 @@
+#pragma once
+// Small shared helpers: path pieces, text splitting, URL path encoding, UUIDs,
+// the format keys that group similar clips and the channel-mute test.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "define/records.h"
+
+std::string RemoveFileExtension(const std::string& path);
+std::string GetFileExtension(const std::string& path);
+std::string GetParentPath(const std::string& path);
+
+std::vector<std::string> Split(const std::string& text, const std::string& delimiter);
+std::string Join(const std::vector<std::string>& items, const std::string& separator);
+
+// Narrow and wide conversions for file-system calls. On UTF-8 systems the narrow form is the input.
+std::string Utf8ToAnsi(const std::string& text);
+std::string WideToUtf8(const std::wstring& text);
+
+std::string UrlEncodePath(const std::string& text);
+
+// A new random version-4 UUID as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
+std::string GenerateUUID();
+
+std::string GetAudioFormatKey(const MediaFileInfo& info);
+std::string GetVideoFormatKey(const MediaFileInfo& info);
+
+bool IsAudioChannelMuted(const AudioTrack& track, int32_t channel);
