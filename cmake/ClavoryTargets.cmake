@@ -28,9 +28,17 @@ function(clavory_add_tests dir)
     target_compile_definitions(${target} PRIVATE
       CLAVORY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       CLAVORY_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+    # Empty values would shift the property pairs, so only the given ones are passed.
+    set(props TIMEOUT 300)
+    if(T_ENV)
+      list(APPEND props ENVIRONMENT "${T_ENV}")
+    endif()
+    if(T_LABELS)
+      list(APPEND props LABELS "${T_LABELS}")
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES ENVIRONMENT "${T_ENV}" LABELS "${T_LABELS}" TIMEOUT 300)
+      PROPERTIES ${props})
   endforeach()
 endfunction()

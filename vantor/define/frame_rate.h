@@ -53,9 +53,14 @@ inline constexpr std::array<RateRow, 21> RateTable{{
     {240000, 1001, 240, false, {"239.76", nullptr}},
 }};
 
+// The first row within 0.005 (single precision) of fps or of one of its aliases;
+// with dropFrame only the rows that allow drop frame. The answer carries dropFrame.
 std::optional<Rate> findRate(float fps, bool dropFrame);
+// findRate, else the hint when fps is near it, else an integer row within 0.02.
 std::optional<Rate> resolveRate(float fps, bool isDF, std::optional<Rate> hint);
+// "24000/1001", "23.976", "25": exact fractions, decimals, aliases and longer expansions.
 std::optional<Rate> parseRate(std::string_view text, bool dropFrame);
+// parseRate after an optional "NDF", "ND" or "DF" suffix ("29.97DF", "25 ND", "29.97-NDF").
 std::optional<Rate> parseSpeedRate(std::string_view text);
 
 }  // namespace sync_timecode
@@ -64,7 +69,11 @@ using TimecodeRate = sync_timecode::Rate;
 
 // Reads a rate text such as "29.97DF"; sets fps (0 when unknown) and answers drop frame.
 bool ParseFpsText(const std::string& text, float& fps);
+// A table rate with denominator 1001.
 bool IsNtscRate(float fps);
+// Whole frames per timecode second: the row's nominal rate, else fps truncated (rounded up above .99).
 int32_t GetTimecodeBase(float fps);
+// The row's (num, den), else (fps truncated, 1).
 std::pair<int32_t, int32_t> GetExportEditRate(float fps);
+// "29.97" for NTSC rates, else the whole number ("25").
 std::string FpsToString(float fps);

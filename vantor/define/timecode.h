@@ -12,8 +12,13 @@
 
 namespace sync_timecode {
 
+// "HH:MM:SS:FF" (any of ':', ';', '.' as separators, optional leading '-') to frames of
+// the rate; drop frame follows the rate, never the separator. Nothing when malformed.
 std::optional<int64_t> parseTimecode(std::string_view text, const Rate& rate);
+// Frames to "HH:MM:SS:FF" (";" before the frames at drop-frame rates, hours not wrapped);
+// empty for a rate outside the table.
 std::string formatTimecode(int64_t frames, const Rate& rate);
+// The label of a sample position, never in drop-frame notation; empty when it cannot be made.
 std::string timecodeFromSamples(int64_t samples, int32_t sampleRate, float fps, bool exactNtscCount);
 
 }  // namespace sync_timecode

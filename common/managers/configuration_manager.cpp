@@ -1,0 +1,98 @@
+#include "common/managers/configuration_manager.h"
+
+#include <stdexcept>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "common/app_log.h"
+#include "common/utils/platform.h"
+
+namespace clavory {
+namespace {
+
+QString& settings_folder()
+{
+    static QString folder;
+    return folder;
+}
+
+// Taken while the program loads, before the Qt application object exists: the
+// files lie in the per-user data folder itself, where earlier runs left them.
+[[maybe_unused]] const bool settings_folder_taken = [] {
+    settings_folder() = application_data_path();
+    return true;
+}();
+
+template <typename Model>
+void load_model(const QString& path, Model& model, const char* name)
+{
+    if (!QFileInfo::exists(path)) return;
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(file.errorString().toStdString() + ": " + path.toStdString());
+        const QByteArray bytes = file.readAll();
+        file.close();
+        const SettingsJson json = SettingsJson::parse(bytes.begin(), bytes.end());
+        app_log::info("init {} settings, {}", name, settings_json_text(json));
+        model.from_json(json);
+    } catch (const std::exception& e) {
+        app_log::error("load {} settings exception, {}", name, e.what());
+    }
+}
+
+template <typename Model>
+void save_model(const QString& path, const Model& model, const char* name)
+{
+    try {
+        const std::string text = settings_json_text(model.to_json());
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error(file.errorString().toStdString() + ": " + path.toStdString());
+        if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+            !file.commit())
+            throw std::runtime_error(file.errorString().toStdString() + ": " + path.toStdString());
+    } catch (const std::exception& e) {
+        app_log::error("save {} settings exception, {}", name, e.what());
+    }
+}
+
+}  // namespace
+
+QString sync_settings_path() { return QDir(settings_folder()).filePath(QStringLiteral("sync_settings.json")); }
+QString app_settings_path() { return QDir(settings_folder()).filePath(QStringLiteral("app_settings.json")); }
+
+void use_settings_folder(const QString& folder) { settings_folder() = folder; }
+
+ConfigurationManager& ConfigurationManager::instance()
+{
+    static ConfigurationManager manager;
+    return manager;
+}
+
+ConfigurationManager::ConfigurationManager() : ConfigurationManager(sync_settings_path(), app_settings_path()) {}
+
+ConfigurationManager::ConfigurationManager(QString sync_settings_file, QString app_settings_file)
+    : _sync_settings_file(std::move(sync_settings_file)), _app_settings_file(std::move(app_settings_file))
+{
+    load();
+    load_app_settings();
+}
+
+void ConfigurationManager::load() { load_model(_sync_settings_file, sync_settings, "sync"); }
+void ConfigurationManager::load_app_settings() { load_model(_app_settings_file, app_settings, "app"); }
+void ConfigurationManager::save() { save_model(_sync_settings_file, sync_settings, "sync"); }
+void ConfigurationManager::save_app_settings() { save_model(_app_settings_file, app_settings, "app"); }
+
+void ConfigurationManager::reset_sync_settings()
+{
+    app_log::info("reset sync settings start");
+    sync_settings = SyncSettings();
+    save();
+    app_log::info("reset sync settings end");
+}
+
+}  // namespace clavory

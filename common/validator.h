@@ -1,0 +1,56 @@
+#pragma once
+// The validator of export file names: refuses the characters Windows forbids in
+// file names and emoji, pictographs and similar symbols, wherever they stand.
+
+#include <array>
+#include <utility>
+
+#include <QValidator>
+
+namespace clavory {
+
+// The refused code points, as inclusive ranges in the order the set lists them.
+inline constexpr std::array<std::pair<char32_t, char32_t>, 23> SPECIAL_CHARACTER_PATTER{{
+    {0x1F600, 0x1F64F},  // emoticons
+    {0x1F300, 0x1F5FF},  // miscellaneous symbols and pictographs
+    {0x1F680, 0x1F6FF},  // transport and map symbols
+    {0x1F700, 0x1F77F},  // alchemical symbols
+    {0x1F780, 0x1F7FF},  // geometric shapes, extended
+    {0x1F800, 0x1F8FF},  // supplemental arrows
+    {0x1F900, 0x1F9FF},  // supplemental symbols and pictographs
+    {0x1FA00, 0x1FA6F},  // chess symbols
+    {0x1FA70, 0x1FAFF},  // symbols and pictographs, extended
+    {0x2600, 0x27BF},    // miscellaneous symbols and dingbats
+    {0x2B50, 0x2B50},    // white medium star
+    {0x203C, 0x203C},    // double exclamation mark
+    {0x2049, 0x2049},    // exclamation question mark
+    {0x2122, 0x2122},    // trade mark sign
+    {'\\', '\\'},
+    {'/', '/'},
+    {':', ':'},
+    {'*', '*'},
+    {'?', '?'},
+    {'"', '"'},
+    {'<', '<'},
+    {'>', '>'},
+    {'|', '|'},
+}};
+
+constexpr bool is_special_character(char32_t code)
+{
+    for (const auto& [first, last] : SPECIAL_CHARACTER_PATTER)
+        if (code >= first && code <= last) return true;
+    return false;
+}
+
+class SpcicalCharacterValidator : public QValidator {
+    Q_OBJECT
+public:
+    explicit SpcicalCharacterValidator(QObject* parent = nullptr);
+
+    // Invalid when any code point of `input` is in the set, else Acceptable
+    // (the empty text too); `input` and `pos` stay as they are.
+    State validate(QString& input, int& pos) const override;
+};
+
+}  // namespace clavory

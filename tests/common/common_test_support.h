@@ -1,0 +1,74 @@
+#pragma once
+// Shared pieces of the foundation's tests: one QApplication per test program,
+// a temporary settings folder in place of the user's, and a capture of the
+// application log.
+
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <spdlog/sinks/ostream_sink.h>
+
+#include "common/app_log.h"
+#include "common/managers/configuration_manager.h"
+
+// Failure messages show texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace common_tests {
+
+// The process's settings folder for the managers' instance(): a temporary
+// folder, set before any test can create the manager of the run.
+inline QString test_settings_folder()
+{
+    static QTemporaryDir folder;
+    static const bool pointed = [] {
+        QStandardPaths::setTestModeEnabled(true);
+        clavory::use_settings_folder(folder.path());
+        return true;
+    }();
+    (void)pointed;
+    return folder.path();
+}
+
+inline QApplication& test_app()
+{
+    test_settings_folder();
+    static int argc = 1;
+    static char name[] = "common_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// Collects the application log's lines as "<level> <message>" while it lives.
+class LogCapture {
+public:
+    LogCapture() : _sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(_stream))
+    {
+        _sink->set_pattern("%l %v");
+        clavory::app_log::add_sink(_sink);
+    }
+    ~LogCapture() { clavory::app_log::remove_sink(_sink); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> lines() const
+    {
+        std::vector<std::string> result;
+        std::istringstream in(_stream.str());
+        for (std::string line; std::getline(in, line);) result.push_back(line);
+        return result;
+    }
+
+private:
+    std::ostringstream _stream;
+    std::shared_ptr<spdlog::sinks::ostream_sink_mt> _sink;
+};
+
+}  // namespace common_tests

@@ -1,0 +1,248 @@
+// The settings files as the configuration manager reads and writes them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "common_test_support.h"
+#include "common/managers/configuration_manager.h"
+
+using namespace clavory;
+using common_tests::LogCapture;
+
+namespace {
+
+constexpr const char* default_sync_file =
+    R"({"audioTimeCodeEnabled": true, "shiftEnabled": true, "autoSetSyncGroupsEnabled": true, )"
+    R"("linearTimelineModeEnabled": false, "exportNameRule": 0, "addSuffixEnabled": false, )"
+    R"("exportMetadataRule": 0, "prefix": "Trk", "muteAudioTimeCodeEnabled": true, "mxfImportAudioType": 0})";
+
+QByteArray read_all(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+void write_all(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+class SettingsFiles : public ::testing::Test {
+protected:
+    QString sync_path() const { return folder.filePath("sync_settings.json"); }
+    QString app_path() const { return folder.filePath("app_settings.json"); }
+
+    QTemporaryDir folder;
+};
+
+}  // namespace
+
+// Runs first in its own process: the default paths were taken before any Qt
+// application object existed, so they lie in the data folder itself.
+TEST(SettingsPaths, DefaultFilesLieInTheDataFolderItself)
+{
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    const QString data_folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    EXPECT_EQ(sync_settings_path(), QDir(data_folder).filePath("sync_settings.json"));
+    EXPECT_EQ(app_settings_path(), QDir(data_folder).filePath("app_settings.json"));
+
+    use_settings_folder("/somewhere/else");
+    EXPECT_EQ(sync_settings_path(), "/somewhere/else/sync_settings.json");
+}
+
+TEST_F(SettingsFiles, FirstRunKeepsDefaultsLogsNothingAndWritesNothing)
+{
+    LogCapture log;
+    ConfigurationManager manager(sync_path(), app_path());
+    EXPECT_EQ(manager.sync_settings, SyncSettings());
+    EXPECT_EQ(manager.app_settings, AppSettings());
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+TEST_F(SettingsFiles, BadSyncFilesAreLoggedKeepDefaultsAndStayUntouched)
+{
+    struct Row {
+        const char* name;
+        QByteArray content;
+        const char* info_line;     // nullptr: the text did not parse
+        const char* error_naming;  // part of the error line's text
+        int members_from_file;     // leading members of the file order taken from it
+    };
+    const Row rows[] = {
+        {"empty file", "", nullptr, "parse error", 0},
+        {"not JSON", "{\"audioTimeCodeEnabled\": fals", nullptr, "parse error", 0},
+        {"JSON array", "[1, 2]", "info init sync settings, [1, 2]", "array", 0},
+        {"missing name rule",
+         R"({"audioTimeCodeEnabled": false, "shiftEnabled": false, "autoSetSyncGroupsEnabled": false,
+             "linearTimelineModeEnabled": true, "addSuffixEnabled": true, "exportMetadataRule": 1,
+             "prefix": "X", "muteAudioTimeCodeEnabled": false})",
+         "info init sync settings, {\"audioTimeCodeEnabled\": false, ", "exportNameRule", 4},
+        {"rule out of range",
+         R"({"audioTimeCodeEnabled": false, "shiftEnabled": false, "autoSetSyncGroupsEnabled": false,
+             "linearTimelineModeEnabled": true, "exportNameRule": 7})",
+         "info init sync settings, ", "7 is not a valid ExportNameRule", 4},
+        {"invalid UTF-8", "{\"prefix\": \"\xff\xfe\"}", nullptr, "UTF-8", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        write_all(sync_path(), row.content);
+        LogCapture log;
+        ConfigurationManager manager(sync_path(), app_path());
+
+        const auto lines = log.lines();
+        const std::size_t expected_lines = row.info_line ? 2 : 1;
+        ASSERT_EQ(lines.size(), expected_lines);
+        if (row.info_line) {
+            EXPECT_TRUE(starts_with(lines[0], row.info_line)) << lines[0];
+        }
+        EXPECT_TRUE(starts_with(lines.back(), "error load sync settings exception, ")) << lines.back();
+        EXPECT_NE(lines.back().find(row.error_naming), std::string::npos) << lines.back();
+
+        const SyncSettings defaults;
+        const SyncSettings& loaded = manager.sync_settings;
+        EXPECT_EQ(loaded.audio_time_code_enabled(), row.members_from_file >= 1 ? false : true);
+        EXPECT_EQ(loaded.shift_enabled(), row.members_from_file >= 2 ? false : true);
+        EXPECT_EQ(loaded.auto_set_groups_enabled(), row.members_from_file >= 3 ? false : true);
+        EXPECT_EQ(loaded.linear_timeline_mode_enabled(), row.members_from_file >= 4);
+        EXPECT_EQ(loaded.name_rule(), defaults.name_rule());
+        EXPECT_EQ(loaded.add_suffix_enabled(), defaults.add_suffix_enabled());
+        EXPECT_EQ(loaded.metadata_rule(), defaults.metadata_rule());
+        EXPECT_EQ(loaded.prefix(), defaults.prefix());
+        EXPECT_EQ(loaded.mute_audio_timecode_enabled(), defaults.mute_audio_timecode_enabled());
+
+        EXPECT_EQ(read_all(sync_path()), row.content);  // the user's file is left as it was
+        EXPECT_FALSE(QFileInfo::exists(app_path()));
+    }
+}
+
+TEST_F(SettingsFiles, UnreadableSyncFileIsLogged)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir("sync_settings.json"));  // a folder where the file should be
+    LogCapture log;
+    ConfigurationManager manager(sync_path(), app_path());
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(starts_with(lines[0], "error load sync settings exception, ")) << lines[0];
+    EXPECT_EQ(manager.sync_settings, SyncSettings());
+}
+
+TEST_F(SettingsFiles, AppSettingsArrayIsLoggedAndLanguageStaysAuto)
+{
+    write_all(app_path(), "[2]");
+    LogCapture log;
+    ConfigurationManager manager(sync_path(), app_path());
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "info init app settings, [2]");
+    EXPECT_TRUE(starts_with(lines[1], "error load app settings exception, ")) << lines[1];
+    EXPECT_EQ(manager.app_settings.language(), 0);
+}
+
+TEST_F(SettingsFiles, SavedDefaultFileHasExactBytes)
+{
+    ConfigurationManager manager(sync_path(), app_path());
+    manager.save();
+    manager.save_app_settings();
+    EXPECT_EQ(read_all(sync_path()), QByteArray(default_sync_file));
+    EXPECT_EQ(read_all(app_path()), QByteArray(R"({"language": 0})"));
+}
+
+TEST_F(SettingsFiles, SaveThenLoadGivesTheSavedModel)
+{
+    {
+        ConfigurationManager manager(sync_path(), app_path());
+        manager.sync_settings.set_prefix(QString::fromUtf8("\xE9\x9F\xB3\xE8\xBD\xA8"));
+        manager.sync_settings.set_metadata_rule(ExportMetaDataRule::UseAudioForNonEcistentVideo);
+        manager.sync_settings.set_mxf_import_audio_type(clavory::MXFImportAudioType::OneToFour);
+        manager.sync_settings.set_shift_enabled(false);
+        manager.app_settings.set_language(2);
+        manager.save();
+        manager.save_app_settings();
+
+        LogCapture log;
+        ConfigurationManager reread(sync_path(), app_path());
+        EXPECT_EQ(reread.sync_settings, manager.sync_settings);
+        EXPECT_EQ(reread.app_settings.language(), 2);
+        const auto lines = log.lines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_TRUE(starts_with(lines[0], "info init sync settings, {\"audioTimeCodeEnabled\": true")) << lines[0];
+        EXPECT_EQ(lines[1], "info init app settings, {\"language\": 2}");
+    }
+    // Saving again replaces the file whole and leaves no temporary file beside it.
+    write_all(sync_path(), "{\"broken");
+    ConfigurationManager manager(sync_path(), app_path());
+    manager.save();
+    EXPECT_EQ(read_all(sync_path()), QByteArray(default_sync_file));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(SettingsFiles, SaveIntoAMissingFolderIsLoggedAndCreatesNothing)
+{
+    const QString missing = folder.filePath("not-yet");
+    ConfigurationManager manager(missing + "/sync_settings.json", missing + "/app_settings.json");
+    LogCapture log;
+    manager.sync_settings.set_prefix("Kept");
+    manager.save();
+    manager.save_app_settings();
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(starts_with(lines[0], "error save sync settings exception, ")) << lines[0];
+    EXPECT_TRUE(starts_with(lines[1], "error save app settings exception, ")) << lines[1];
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(manager.sync_settings.prefix(), "Kept");
+}
+
+TEST_F(SettingsFiles, SaveBelowAFileIsLogged)
+{
+    write_all(folder.filePath("plain"), "x");
+    ConfigurationManager manager(folder.filePath("plain/sync_settings.json"), app_path());
+    LogCapture log;
+    manager.save();
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(starts_with(log.lines()[0], "error save sync settings exception, "));
+    EXPECT_EQ(read_all(folder.filePath("plain")), "x");
+}
+
+TEST_F(SettingsFiles, ResetWritesDefaultsBetweenTwoInfoLines)
+{
+    write_all(sync_path(), R"({"audioTimeCodeEnabled": false, "shiftEnabled": false, "autoSetSyncGroupsEnabled": false,
+        "linearTimelineModeEnabled": true, "exportNameRule": 1, "addSuffixEnabled": true, "exportMetadataRule": 1,
+        "prefix": "X", "muteAudioTimeCodeEnabled": false})");
+    ConfigurationManager manager(sync_path(), app_path());
+    ASSERT_FALSE(manager.sync_settings == SyncSettings());
+    LogCapture log;
+    manager.reset_sync_settings();
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"info reset sync settings start", "info reset sync settings end"}));
+    EXPECT_EQ(manager.sync_settings, SyncSettings());
+    EXPECT_EQ(read_all(sync_path()), QByteArray(default_sync_file));
+}
+
+TEST(ConfigurationManagerInstance, IsCreatedOnceFromTheSettingsFolder)
+{
+    const QString folder = common_tests::test_settings_folder();
+    write_all(QDir(folder).filePath("app_settings.json"), R"({"language": 2})");
+
+    ConfigurationManager& first = ConfigurationManager::instance();
+    EXPECT_EQ(first.app_settings.language(), 2);
+    EXPECT_EQ(first.sync_settings_file(), QDir(folder).filePath("sync_settings.json"));
+
+    write_all(QDir(folder).filePath("app_settings.json"), R"({"language": 1})");
+    LogCapture log;
+    EXPECT_EQ(&ConfigurationManager::instance(), &first);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(first.app_settings.language(), 2);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// main() for the widget tests: a Qt application around GoogleTest, with the
+// default surface format and numeric locale that the application sets up.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSurfaceFormat>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+inline int run_widget_tests(int argc, char **argv, bool needs_display)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // Test discovery only lists names; it must not need a display.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+
+    if (needs_display && !std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "These tests draw with OpenGL on an X display; run them under "
+                             "xvfb-run -a.\n");
+        return 1;
+    }
+
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QSurfaceFormat::setDefaultFormat(format);
+
+    QApplication app(argc, argv);
+    // libmpv refuses to create a player unless numbers use a decimal point;
+    // QApplication has just set every category from the environment.
+    std::setlocale(LC_NUMERIC, "C");
+    return RUN_ALL_TESTS();
+}
+
+#define LUMAVIEW_WIDGET_TEST_MAIN(needs_display)                                                   \
+    int main(int argc, char **argv) { return run_widget_tests(argc, argv, needs_display); }

@@ -1,0 +1,897 @@
+#include "fcpxml_fixtures.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "audiomov/audio_mov_writer.h"
+#include "define/timecode.h"
+#include "define/utils.h"
+#include "fcpxmlmaker/fcpxml_maker.h"
+#include "media_fixtures.h"
+
+namespace fcpxml_test {
+
+namespace {
+
+// ---- Reference arithmetic, kept apart from the library's own ----------------
+
+struct Ratio {
+    __int128 n = 0;
+    __int128 d = 1;
+};
+
+__int128 gcd128(__int128 a, __int128 b)
+{
+    if (a < 0) a = -a;
+    if (b < 0) b = -b;
+    while (b != 0) {
+        const __int128 t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
+
+Ratio reduce(Ratio r)
+{
+    const __int128 g = gcd128(r.n, r.d);
+    if (g > 1) {
+        r.n /= g;
+        r.d /= g;
+    }
+    return r;
+}
+
+Ratio operator+(const Ratio& a, const Ratio& b)
+{
+    return reduce({a.n * b.d + b.n * a.d, a.d * b.d});
+}
+
+Ratio operator-(const Ratio& a, const Ratio& b)
+{
+    return reduce({a.n * b.d - b.n * a.d, a.d * b.d});
+}
+
+bool operator<(const Ratio& a, const Ratio& b)
+{
+    return a.n * b.d < b.n * a.d;
+}
+
+bool operator==(const Ratio& a, const Ratio& b)
+{
+    return a.n * b.d == b.n * a.d;
+}
+
+Ratio ratio(const Time& t)
+{
+    return {t.value(), t.scale()};
+}
+
+std::string show(const Ratio& r)
+{
+    return std::to_string(static_cast<long long>(r.n)) + "/" + std::to_string(static_cast<long long>(r.d)) + "s";
+}
+
+// Strict FCPXML time text: "N/Ds" with a denominator of at most 32 bits.
+std::optional<Ratio> parseStrict(const std::string& text)
+{
+    static const std::regex form("^(-?[0-9]{1,19})/([0-9]{1,10})s$");
+    std::smatch m;
+    if (!std::regex_match(text, m, form)) return std::nullopt;
+    const long long n = std::stoll(m[1].str());
+    const unsigned long long d = std::stoull(m[2].str());
+    if (d == 0 || d > 0xFFFFFFFFull) return std::nullopt;
+    return Ratio{n, static_cast<__int128>(d)};
+}
+
+Ratio attrTime(const pugi::xml_node& node, const char* name)
+{
+    const auto parsed = parseStrict(node.attribute(name).value());
+    return parsed.value_or(Ratio{});
+}
+
+// A frame of the rate as a ratio of seconds.
+struct Frame {
+    Ratio length;
+    bool onGrid(const Ratio& t) const { return (t.n * length.d) % (t.d * length.n) == 0; }
+    // Nearest frame boundary, halves away from zero.
+    Ratio snap(const Ratio& t) const
+    {
+        const __int128 num = t.n * length.d;
+        const __int128 den = t.d * length.n;
+        const __int128 frames = num >= 0 ? (2 * num + den) / (2 * den) : -((-2 * num + den) / (2 * den));
+        return reduce({frames * length.n, length.d});
+    }
+    Ratio floor(const Ratio& t) const
+    {
+        const __int128 num = t.n * length.d;
+        const __int128 den = t.d * length.n;
+        __int128 frames = num / den;
+        if (num % den != 0 && num < 0) --frames;
+        return reduce({frames * length.n, length.d});
+    }
+};
+
+std::optional<Frame> frameOf(const pugi::xml_node& format)
+{
+    const auto parsed = parseStrict(format.attribute("frameDuration").value());
+    if (!parsed || parsed->n <= 0) return std::nullopt;
+    return Frame{reduce(*parsed)};
+}
+
+std::optional<Frame> frameOfRate(float fps)
+{
+    static constexpr std::array<std::pair<int64_t, int64_t>, 6> rates{
+        {{24, 1}, {25, 1}, {30, 1}, {24000, 1001}, {30000, 1001}, {60000, 1001}}};
+    for (const auto& [num, den] : rates)
+        if (std::fabs(static_cast<double>(fps) - static_cast<double>(num) / static_cast<double>(den)) < 0.005)
+            return Frame{{den, num}};
+    return std::nullopt;
+}
+
+std::string fileName(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool hasDescendant(const pugi::xml_node& node, const char* name)
+{
+    return static_cast<bool>(node.find_node([&](const pugi::xml_node& n) { return std::strcmp(n.name(), name) == 0; }));
+}
+
+bool isItem(std::string_view name)
+{
+    return name == "clip" || name == "gap" || name == "video" || name == "audio" || name == "asset-clip";
+}
+
+// ---- The checker -------------------------------------------------------------
+
+class Checker {
+public:
+    Checker(const pugi::xml_document& doc, const SyncInfo& info, const ExportParams& params)
+        : doc_(doc), info_(info), params_(params)
+    {
+    }
+
+    std::vector<std::string> run()
+    {
+        root_ = doc_.child("fcpxml");
+        if (!root_) return {"no fcpxml root"};
+        resources_ = root_.child("resources");
+        checkTimeTexts(root_);
+        checkIdsAndReferences();
+        checkAssets();
+        if (params_.version == kDaVinci)
+            checkDaVinciGrid();
+        else
+            checkContainers();
+        checkSourceRanges();
+        if (params_.version != kDaVinci) checkPlacement();
+        return problems_;
+    }
+
+private:
+    void fail(const std::string& text) { problems_.push_back(text); }
+
+    static std::string where(const pugi::xml_node& node)
+    {
+        std::string path;
+        for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent()) {
+            std::string part = n.name();
+            if (const char* name = n.attribute("name").value(); *name) part += "[" + std::string(name) + "]";
+            path = path.empty() ? part : part + "/" + path;
+        }
+        return path;
+    }
+
+    void checkTimeTexts(const pugi::xml_node& node)
+    {
+        for (const pugi::xml_node& child : node.children()) {
+            if (child.type() != pugi::node_element) continue;
+            for (const char* name : {"offset", "duration", "start", "tcStart", "frameDuration"}) {
+                const pugi::xml_attribute attr = child.attribute(name);
+                if (!attr) continue;
+                if (std::string_view(name) == "frameDuration" && !*attr.value()) continue;
+                if (!parseStrict(attr.value()))
+                    fail(where(child) + " " + name + " is not N/Ds with a 32-bit denominator: " + attr.value());
+            }
+            checkTimeTexts(child);
+        }
+    }
+
+    void checkIdsAndReferences()
+    {
+        std::set<std::string> ids;
+        for (const pugi::xpath_node& found : doc_.select_nodes("//*[@id]")) {
+            const std::string id = found.node().attribute("id").value();
+            if (!ids.insert(id).second) fail("id used twice: " + id);
+            idNodes_[id] = found.node();
+        }
+        for (const pugi::xpath_node& found : doc_.select_nodes("//*[@ref]")) {
+            const std::string ref = found.node().attribute("ref").value();
+            const auto it = idNodes_.find(ref);
+            if (it == idNodes_.end() || (std::string_view(it->second.name()) != "asset" &&
+                                         std::string_view(it->second.name()) != "media"))
+                fail(where(found.node()) + " ref does not resolve: " + ref);
+        }
+        for (const pugi::xpath_node& found : doc_.select_nodes("//*[@format]")) {
+            const std::string format = found.node().attribute("format").value();
+            const auto it = idNodes_.find(format);
+            if (it == idNodes_.end() || std::string_view(it->second.name()) != "format")
+                fail(where(found.node()) + " format does not resolve: '" + format + "'");
+        }
+    }
+
+    // Each media file has its asset, pointing at the file, as long as its media.
+    void checkAssets()
+    {
+        for (const auto& [path, file] : info_.fileInfoMap) {
+            const std::string src = UrlEncodePath(file->sourceURL);
+            pugi::xml_node asset;
+            for (pugi::xml_node a : resources_.children("asset"))
+                if (src == a.attribute("src").value()) asset = a;
+            if (!asset) {
+                fail("no asset for " + path);
+                continue;
+            }
+            assetFiles_[asset.attribute("id").value()] = file.get();
+            const Time expected = params_.version != kDaVinci && file->exactVideoDuration ? *file->exactVideoDuration
+                                                                                          : file->getDuration();
+            if (!(attrTime(asset, "duration") == ratio(expected)))
+                fail("asset of " + path + " lasts " + asset.attribute("duration").value() + ", expected " +
+                     show(ratio(expected)));
+        }
+    }
+
+    std::optional<Frame> containerFrame(const pugi::xml_node& container)
+    {
+        auto it = idNodes_.find(container.attribute("format").value());
+        std::optional<Frame> frame;
+        if (it != idNodes_.end()) frame = frameOf(it->second);
+        if (!frame) {
+            it = idNodes_.find("format_0");
+            if (it != idNodes_.end()) frame = frameOf(it->second);
+        }
+        return frame;
+    }
+
+    // Video-like items (pauses, video and clips holding video) sit on whole frames
+    // of their container, counted from its start, and last whole frames.
+    void walkItems(const pugi::xml_node& holder, const Ratio& parentAbs, const Ratio& parentStart, const Frame& frame,
+                   bool checkDurations)
+    {
+        for (const pugi::xml_node& child : holder.children()) {
+            const std::string_view name = child.name();
+            if (name == "spine") {
+                walkItems(child, parentAbs, parentStart, frame, checkDurations);
+                if (params_.version != kDaVinci) checkSpine(child);
+                continue;
+            }
+            if (!isItem(name)) continue;
+            const Ratio abs = parentAbs + (attrTime(child, "offset") - parentStart);
+            const bool videoLike =
+                name == "gap" || name == "video" || ((name == "clip") && hasDescendant(child, "video"));
+            const bool timed = params_.version == kDaVinci || videoLike;
+            if (timed && !frame.onGrid(abs))
+                fail(where(child) + " is not on a frame: at " + show(abs) + " from its container's start");
+            const bool durationTimed = params_.version == kDaVinci ? name == "video" : videoLike;
+            if (checkDurations && durationTimed && !frame.onGrid(attrTime(child, "duration")))
+                fail(where(child) + " does not last whole frames: " + child.attribute("duration").value());
+            walkItems(child, abs, attrTime(child, "start"), frame, checkDurations);
+        }
+    }
+
+    void checkSpine(const pugi::xml_node& spine)
+    {
+        pugi::xml_node previous;
+        for (const pugi::xml_node& child : spine.children()) {
+            if (!isItem(child.name())) continue;
+            if (previous) {
+                const Ratio end = attrTime(previous, "offset") + attrTime(previous, "duration");
+                if (!(end == attrTime(child, "offset")))
+                    fail(where(child) + " does not follow " + where(previous) + ": starts " +
+                         child.attribute("offset").value() + ", previous ends " + show(end));
+            }
+            previous = child;
+        }
+    }
+
+    void checkContainer(const pugi::xml_node& container, const char* originAttr)
+    {
+        const auto frame = containerFrame(container);
+        if (!frame) {
+            fail(where(container) + " has no frame rate");
+            return;
+        }
+        const Ratio origin = attrTime(container, originAttr);
+        if (!frame->onGrid(origin)) fail(where(container) + " starts off the frame grid: " + show(origin));
+        if (container.attribute("duration") && !frame->onGrid(attrTime(container, "duration")))
+            fail(where(container) + " does not last whole frames");
+        for (const pugi::xml_node& child : container.children()) {
+            if (std::string_view(child.name()) == "spine" || std::string_view(child.name()) == "mc-angle")
+                walkItems(child, Ratio{}, origin, *frame, true);
+            if (std::string_view(child.name()) == "spine") checkSpine(child);
+        }
+    }
+
+    void checkContainers()
+    {
+        for (const pugi::xpath_node& found : doc_.select_nodes("//sequence")) checkContainer(found.node(), "tcStart");
+        for (const pugi::xpath_node& found : doc_.select_nodes("//multicam")) checkContainer(found.node(), "tcStart");
+        for (const pugi::xpath_node& found : doc_.select_nodes("//sync-clip")) checkContainer(found.node(), "start");
+        for (const pugi::xpath_node& found : doc_.select_nodes("/fcpxml/library/event/clip[spine]"))
+            checkContainer(found.node(), "start");
+        for (const pugi::xpath_node& found : doc_.select_nodes("//mc-clip")) {
+            const pugi::xml_node mc = found.node();
+            const pugi::xml_node multicam = idNodes_[mc.attribute("ref").value()].child("multicam");
+            if (!(attrTime(mc, "start") == attrTime(multicam, "tcStart")) ||
+                !(attrTime(mc, "duration") == attrTime(multicam, "duration")))
+                fail("mc-clip does not span its multicam");
+        }
+    }
+
+    void checkDaVinciGrid()
+    {
+        const auto frame = frameOfRate(params_.fps);
+        if (!frame) return;
+        for (const char* query : {"//sequence", "//multicam"}) {
+            for (const pugi::xpath_node& found : doc_.select_nodes(query)) {
+                const pugi::xml_node container = found.node();
+                const Ratio origin = attrTime(container, "tcStart");
+                if (!frame->onGrid(origin)) fail(where(container) + " starts off the frame grid");
+                for (const pugi::xml_node& child : container.children())
+                    if (std::string_view(child.name()) == "spine" || std::string_view(child.name()) == "mc-angle")
+                        walkItems(child, Ratio{}, origin, *frame, true);
+            }
+        }
+    }
+
+    // Every piece of media plays inside its asset's source range.
+    void checkSourceRanges()
+    {
+        for (const pugi::xpath_node& found : doc_.select_nodes("//*[@ref]")) {
+            const pugi::xml_node item = found.node();
+            const auto it = idNodes_.find(item.attribute("ref").value());
+            if (it == idNodes_.end() || std::string_view(it->second.name()) != "asset") continue;
+            const pugi::xml_node asset = it->second;
+            const Ratio assetStart = attrTime(asset, "start");
+            Ratio limit = attrTime(asset, "duration");
+            // Camera sound may run past the picture the asset's duration measures.
+            if (std::string_view(item.name()) == "audio" && std::string_view(asset.attribute("hasVideo").value()) == "1")
+                if (const auto file = assetFiles_.find(asset.attribute("id").value()); file != assetFiles_.end())
+                    limit = ratio(file->second->getDuration());
+            const Ratio start = attrTime(item, "start");
+            const Ratio end = start + attrTime(item, "duration");
+            if (start < assetStart) fail(where(item) + " starts before its asset: " + show(start));
+            if (assetStart + limit < end)
+                fail(where(item) + " runs past its asset's end: " + show(end) + " > " + show(assetStart + limit));
+        }
+    }
+
+    struct Placed {
+        Ratio abs;
+        std::set<std::string> refs;
+        bool audioOnly;
+    };
+
+    void collectPlaced(const pugi::xml_node& holder, const Ratio& parentAbs, const Ratio& parentStart,
+                       std::vector<Placed>& out)
+    {
+        for (const pugi::xml_node& child : holder.children()) {
+            const std::string_view name = child.name();
+            if (name == "spine") {
+                collectPlaced(child, parentAbs, parentStart, out);
+                continue;
+            }
+            if (!isItem(name)) continue;
+            const Ratio abs = parentAbs + (attrTime(child, "offset") - parentStart);
+            if (name == "clip" || name == "asset-clip") {
+                Placed placed{abs, {}, !hasDescendant(child, "video")};
+                if (child.attribute("ref")) placed.refs.insert(child.attribute("ref").value());
+                for (const pugi::xpath_node& r : child.select_nodes("./video[@ref] | ./audio[@ref] | ./audio/audio[@ref]"))
+                    placed.refs.insert(r.node().attribute("ref").value());
+                for (const pugi::xpath_node& r : child.select_nodes("./gap/audio[@ref]"))
+                    placed.refs.insert(r.node().attribute("ref").value());
+                out.push_back(placed);
+            }
+            collectPlaced(child, abs, attrTime(child, "start"), out);
+        }
+    }
+
+    // Every segment of the sync shows on the project timeline where the sync put it:
+    // video on the nearest frame of its exact place, audio within a frame of it.
+    void checkPlacement()
+    {
+        const pugi::xml_node sequence = doc_.select_node("//project/sequence").node();
+        const auto frame = containerFrame(sequence);
+        if (!sequence || !frame) return;
+        std::vector<Placed> placed;
+        collectPlaced(sequence, Ratio{}, attrTime(sequence, "tcStart"), placed);
+        const Ratio syncStart = ratio(info_.exactStartTime);
+        const Ratio shift = syncStart - frame->floor(syncStart);
+        std::map<const MediaFileInfo*, std::string> assetOf;
+        for (const auto& [id, file] : assetFiles_) assetOf[file] = id;
+        const bool tc = info_.setting.syncType == SyncType::TC;
+
+        const auto expect = [&](const SyncFileInfo& segment, bool video) {
+            const std::string id = assetOf[segment.fileInfo.get()];
+            const Ratio exact = ratio(segment.exactStartPos) + shift;
+            const Ratio wanted = video ? frame->snap(exact) : exact;
+            for (const Placed& p : placed) {
+                if (!p.refs.count(id)) continue;
+                if (video && p.audioOnly) continue;
+                const Ratio distance = p.abs < wanted ? wanted - p.abs : p.abs - wanted;
+                if (video ? distance == Ratio{} : distance < frame->length) return;
+            }
+            fail(std::string(video ? "video" : "audio") + " of " + segment.fileInfo->file + " is not on the timeline at " +
+                 show(wanted));
+        };
+        for (const auto& track : info_.videoSyncTracks)
+            for (const SyncFileInfo& segment : track) expect(segment, true);
+        for (const auto& track : info_.audioSyncTracks)
+            for (const SyncFileInfo& segment : track)
+                if (tc || segment.fileInfo->fileType == MediaFileType::Audio) expect(segment, false);
+    }
+
+    const pugi::xml_document& doc_;
+    const SyncInfo& info_;
+    const ExportParams& params_;
+    pugi::xml_node root_;
+    pugi::xml_node resources_;
+    std::map<std::string, pugi::xml_node> idNodes_;
+    std::map<std::string, const MediaFileInfo*> assetFiles_;
+    std::vector<std::string> problems_;
+};
+
+std::string shellQuote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+}  // namespace
+
+// ---- Fixture records -----------------------------------------------------------
+
+FilePtr makeMovie(const std::string& path, float fps, bool isDF, const std::string& timecode, double seconds,
+                  const std::vector<int16_t>& audioChannels, int32_t width, int32_t height)
+{
+    auto file = std::make_shared<MediaFileInfo>();
+    file->sourceURL = path;
+    file->file = fileName(path);
+    file->fileType = MediaFileType::Movie;
+    file->frameRate = fps;
+    file->fileDuration = seconds;
+    file->fileContainerType = "mov,mp4,m4a,3gp,3g2,mj2";
+    file->hasTimecodeTrack = true;
+    file->timeCode.fileTC = timecode;
+    file->timeCode.fileTcFPS = fps;
+    file->timeCode.isDF = isDF;
+    file->isPreferenceAudioTC = false;
+    if (const auto rate = sync_timecode::findRate(fps, false)) {
+        const auto frames = static_cast<int64_t>(std::floor(seconds * rate->num / rate->den + 1e-9));
+        file->exactVideoDuration = Time::fromFrames(frames, *rate);
+    }
+    VideoTrack video;
+    video.trackNumber = 1;
+    video.sourceTrackID = 1;
+    video.mediaTrackID = 1;
+    video.codecName = "prores";
+    video.videoWidth = width;
+    video.videoHeight = height;
+    video.displayWidth = width;
+    video.displayHeight = height;
+    video.frameRate = fps;
+    file->videoTracks.push_back(video);
+    int16_t id = 2;
+    for (int16_t channels : audioChannels) {
+        AudioTrack audio;
+        audio.trackNumber = static_cast<int16_t>(id - 1);
+        audio.sourceTrackID = id;
+        audio.mediaTrackID = id;
+        audio.channelCount = channels;
+        audio.sampleRate = 48000;
+        audio.bitDepth = 24;
+        audio.codecName = "pcm_s24le";
+        file->audioTracks.push_back(audio);
+        ++id;
+    }
+    return file;
+}
+
+FilePtr makeWave(const std::string& path, float fps, bool isDF, const Time& start, double seconds, int16_t channels,
+                 int16_t muteMask)
+{
+    auto file = std::make_shared<MediaFileInfo>();
+    file->sourceURL = path;
+    file->file = fileName(path);
+    file->fileType = MediaFileType::Audio;
+    file->fileDuration = seconds;
+    file->fileContainerType = "wav";
+    const auto rate = sync_timecode::findRate(fps, isDF);
+    auto& bwf = file->timeCode.bwf;
+    bwf.isWave = true;
+    bwf.valid = true;
+    bwf.structureValid = true;
+    bwf.status = "valid";
+    bwf.sampleRate = 48000;
+    bwf.sampleCount = std::llround(seconds * 48000.0);
+    bwf.timeReference = static_cast<uint64_t>(start.rescale(48000));
+    bwf.rate = rate.value_or(sync_timecode::Rate{});
+    file->timeCode.timeReference = static_cast<int64_t>(bwf.timeReference);
+    file->timeCode.fileTcFPS = fps;
+    file->timeCode.isDF = isDF;
+    if (rate)
+        file->timeCode.fileTC = sync_timecode::formatTimecode(
+            Time(static_cast<int64_t>(bwf.timeReference), 48000).toFrames(*rate), *rate);
+    AudioTrack audio;
+    audio.trackNumber = 1;
+    audio.sourceTrackID = 1;
+    audio.mediaTrackID = 1;
+    audio.channelCount = channels;
+    audio.sampleRate = 48000;
+    audio.bitDepth = 24;
+    audio.channelMuteMask = muteMask;
+    audio.codecName = "pcm_s24le";
+    file->audioTracks.push_back(audio);
+    for (int16_t c = 1; c <= channels; ++c) file->channelNames.push_back("Ch" + std::to_string(c));
+    return file;
+}
+
+FilePtr makeAudioFile(const std::string& path, double seconds, const std::vector<int16_t>& channels)
+{
+    auto file = std::make_shared<MediaFileInfo>();
+    file->sourceURL = path;
+    file->file = fileName(path);
+    file->fileType = MediaFileType::Audio;
+    file->fileDuration = seconds;
+    file->fileContainerType = "mov,mp4,m4a,3gp,3g2,mj2";
+    int16_t id = 1;
+    for (int16_t count : channels) {
+        AudioTrack audio;
+        audio.trackNumber = id;
+        audio.sourceTrackID = id;
+        audio.mediaTrackID = id;
+        audio.channelCount = count;
+        audio.sampleRate = 44100;
+        audio.codecName = "aac";
+        file->audioTracks.push_back(audio);
+        ++id;
+    }
+    return file;
+}
+
+SyncFileInfo makeSegment(const FilePtr& file, const Time& position, const Time& length, const Time& sourceIn,
+                         int16_t audioTrackId)
+{
+    SyncFileInfo segment;
+    segment.fileInfo = file;
+    segment.exactStartPos = position;
+    segment.exactLength = length;
+    segment.exactSourceIn = sourceIn;
+    segment.exactStartTime = file->getStartTime();
+    segment.audioTrackId = audioTrackId;
+    segment.startPos = position.toSeconds();
+    segment.length = length.toSeconds();
+    segment.sourceIn = sourceIn.toSeconds();
+    segment.startTime = segment.exactStartTime.toSeconds();
+    return segment;
+}
+
+SyncBuilder::SyncBuilder(SyncSetting setting) : setting_(std::move(setting)) {}
+
+void SyncBuilder::addGroup(const std::vector<FilePtr>& members)
+{
+    groups_.push_back(members);
+}
+
+void SyncBuilder::placeVideo(const FilePtr& file, size_t track)
+{
+    placements_.push_back({file, true, 0, track});
+}
+
+void SyncBuilder::placeAudio(const FilePtr& file, size_t trackIndex, size_t lane)
+{
+    placements_.push_back({file, false, trackIndex, lane});
+}
+
+SyncInfo SyncBuilder::build(bool linear) const
+{
+    SyncInfo info;
+    info.setting = setting_;
+    info.setting.isLinearTimeMode = linear;
+
+    std::map<const MediaFileInfo*, Time> positions;
+    Time layoutStart;
+    Time cursor;
+    for (size_t g = 0; g < groups_.size(); ++g) {
+        auto group = std::make_shared<SyncGroup>();
+        group->group = groups_[g];
+        Time start = groups_[g].front()->getStartTime();
+        Time end = start + groups_[g].front()->getDuration();
+        for (const FilePtr& f : groups_[g]) {
+            start = std::min(start, f->getStartTime());
+            end = std::max(end, f->getStartTime() + f->getDuration());
+        }
+        if (g == 0) layoutStart = start;
+        const Time position = linear ? start - layoutStart : cursor;
+        group->exactStart = start;
+        group->exactEnd = end;
+        group->exactLength = end - start;
+        group->exactPosition = position;
+        group->startTime = start.toSeconds();
+        group->endTime = end.toSeconds();
+        group->length = group->exactLength.toSeconds();
+        group->startPos = position.toSeconds();
+        for (const FilePtr& f : groups_[g]) {
+            positions[f.get()] = position + (f->getStartTime() - start);
+            f->syncGroup = group;
+            f->isSync = true;
+            info.fileInfoMap[f->sourceURL] = f;
+        }
+        cursor = position + group->exactLength;
+        info.syncMap["0"].push_back(group);
+
+        auto layout = std::make_shared<LayoutGroup>();
+        layout->exactStart = start;
+        layout->exactEnd = end;
+        layout->exactLength = group->exactLength;
+        layout->exactPosition = position;
+        layout->group = groups_[g];
+        info.layoutGroups.push_back(layout);
+    }
+    info.exactStartTime = layoutStart;
+    info.exactLength = cursor;
+    info.startTime = layoutStart.toSeconds();
+    info.length = cursor.toSeconds();
+
+    for (const Placement& p : placements_) {
+        auto& tracks = p.video ? info.videoSyncTracks : info.audioSyncTracks;
+        if (tracks.size() <= p.lane) tracks.resize(p.lane + 1);
+        const int16_t audioTrackId = p.video ? 0 : p.file->audioTracks.at(p.trackIndex).sourceTrackID;
+        tracks[p.lane].push_back(
+            makeSegment(p.file, positions.at(p.file.get()), p.file->getDuration(), Time(), audioTrackId));
+    }
+    for (auto* tracks : {&info.videoSyncTracks, &info.audioSyncTracks})
+        for (auto& track : *tracks)
+            std::stable_sort(track.begin(), track.end(), [](const SyncFileInfo& a, const SyncFileInfo& b) {
+                return a.exactStartPos < b.exactStartPos;
+            });
+    return info;
+}
+
+// ---- The table's scenarios ------------------------------------------------------
+
+std::string makeTwoStereoTrackMovie(const std::string& path, double seconds)
+{
+    if (std::filesystem::exists(path)) return path;
+    const std::string duration = std::to_string(seconds);
+    const bool made = fixtures::runFfmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=" + duration, "-f", "lavfi", "-i",
+         "sine=frequency=440:sample_rate=48000:duration=" + duration, "-f", "lavfi", "-i",
+         "sine=frequency=660:sample_rate=48000:duration=" + duration, "-map", "0:v", "-map", "1:a", "-map", "2:a",
+         "-c:v", "mpeg4", "-c:a", "pcm_s16le", "-ac", "2", "-timecode", "10:00:00:00", path});
+    return made ? path : std::string();
+}
+
+bool audioMovWriterWorks()
+{
+    static const bool works = [] {
+        const std::string source = makeTwoStereoTrackMovie("fcpxml_probe_source.mov", 1.0);
+        if (source.empty()) return false;
+        try {
+            AudioMovWriter(source, 0, "fcpxml_probe_track.mov");
+        } catch (const std::exception&) {
+            return false;
+        }
+        return std::filesystem::exists("fcpxml_probe_track.mov");
+    }();
+    return works;
+}
+
+SyncInfo makeScenario(Kind kind, float fps, bool isDF, bool linear)
+{
+    const std::string ten = isDF ? "10:00:00;00" : "10:00:00:00";
+    const std::string tenOne = isDF ? "10:00:01;00" : "10:00:01:00";
+    const std::string eleven = isDF ? "11:30:00;00" : "11:30:00:00";
+    const std::string tenFive = isDF ? "10:00:05;00" : "10:00:05:00";
+
+    SyncSetting setting;
+    setting.syncType = SyncType::TC;
+    setting.autoMuteAudioTCChannel = true;
+
+    switch (kind) {
+    case Kind::AVGroup: {
+        setting.keepCameraAudio = true;
+        setting.syncedClipsNameMode = SyncedClipsNameMode::Video_Audio;
+        setting.addSyncInfoSuffix = true;
+        auto a1 = makeMovie("/media/Day 1/A001.mov", fps, isDF, ten, 60.37, {2});
+        auto b1 = makeMovie("/media/Day 1/B001.mov", fps, isDF, tenFive, 45.5, {1, 1}, 3840, 2160);
+        auto r1 = makeWave("/media/Day 1/Sound/R001.WAV", fps, isDF, a1->getStartTime() - Time(10, 1), 95, 2);
+        auto a2 = makeMovie("/media/Day 1/A002.mov", fps, isDF, eleven, 30.2, {2});
+        auto r2 = makeWave("/media/Day 1/Sound/R002.WAV", fps, isDF, a2->getStartTime() - Time(2, 1), 40.25, 3, 1);
+        r2->reelOrTape = "SR01";
+        r2->scene = "12A";
+        r2->take = "3";
+        SyncBuilder b(setting);
+        b.addGroup({a1, b1, r1});
+        b.addGroup({a2, r2});
+        b.placeVideo(a1, 0);
+        b.placeVideo(a2, 0);
+        b.placeVideo(b1, 1);
+        b.placeAudio(a1, 0, 0);
+        b.placeAudio(a2, 0, 0);
+        b.placeAudio(b1, 0, 1);
+        b.placeAudio(b1, 1, 2);
+        b.placeAudio(r1, 0, 3);
+        b.placeAudio(r2, 0, 3);
+        return b.build(linear);
+    }
+    case Kind::VideoOnly: {
+        auto a1 = makeMovie("/media/Day 1/A001.mov", fps, isDF, ten, 60.37, {});
+        auto b1 = makeMovie("/media/Day 1/B001.mov", fps, isDF, tenFive, 45.5, {}, 1280, 720);
+        auto a2 = makeMovie("/media/Day 1/A002.mov", fps, isDF, eleven, 30.2, {});
+        SyncBuilder b(setting);
+        b.addGroup({a1, b1});
+        b.addGroup({a2});
+        b.placeVideo(a1, 0);
+        b.placeVideo(a2, 0);
+        b.placeVideo(b1, 1);
+        return b.build(linear);
+    }
+    case Kind::AudioOnly: {
+        const Time start(36000, 1);
+        auto r1 = makeWave("/media/Sound/R001.WAV", fps, isDF, start, 95, 2);
+        auto r2 = makeWave("/media/Sound/R002.WAV", fps, isDF, start + Time(5400, 1), 40.25, 1);
+        SyncBuilder b(setting);
+        b.addGroup({r1});
+        b.addGroup({r2});
+        b.placeAudio(r1, 0, 0);
+        b.placeAudio(r2, 0, 1);
+        return b.build(linear);
+    }
+    case Kind::TwoStereoCamera: {
+        const std::string real = makeTwoStereoTrackMovie("fcpxml_two_stereo.mov");
+        auto c1 = makeMovie(std::filesystem::absolute(real.empty() ? "fcpxml_two_stereo.mov" : real).string(), fps,
+                            isDF, ten, 2.0, {2, 2});
+        auto r1 = makeWave("/media/Sound/R001.WAV", fps, isDF, c1->getStartTime() - Time(1, 2), 3.25, 2);
+        SyncBuilder b(setting);
+        b.addGroup({c1, r1});
+        b.placeVideo(c1, 0);
+        b.placeAudio(c1, 0, 0);
+        b.placeAudio(c1, 1, 1);
+        b.placeAudio(r1, 0, 2);
+        return b.build(linear);
+    }
+    case Kind::SubFrameWave: {
+        auto m1 = makeMovie("/media/Day 1/A001.mov", fps, isDF, tenOne, 20.5, {2});
+        // 12 ms past the second: between two frames at every rate of the table.
+        auto w1 = makeWave("/media/Day 1/Sound/W001.WAV", fps, isDF, Time(36000, 1) + Time(12, 1000), 30, 2);
+        SyncBuilder b(setting);
+        b.addGroup({w1, m1});
+        b.placeVideo(m1, 0);
+        b.placeAudio(m1, 0, 0);
+        b.placeAudio(w1, 0, 1);
+        return b.build(linear);
+    }
+    case Kind::SoundRoll: {
+        setting.syncType = SyncType::TC_Soundroll;
+        setting.syncedClipsNameMode = SyncedClipsNameMode::Audio_Video;
+        auto a1 = makeMovie("/media/Day 1/A001.mov", fps, isDF, ten, 60.37, {2});
+        a1->reelOrTape = "A001";
+        auto r1 = makeWave("/media/Day 1/Sound/R001.WAV", fps, isDF, a1->getStartTime() - Time(3, 1), 70, 2);
+        auto a2 = makeMovie("/media/Day 1/A002.mov", fps, isDF, eleven, 30.2, {2});
+        auto r2 = makeWave("/media/Day 1/Sound/R002.WAV", fps, isDF, a2->getStartTime() + Time(1, 2), 20.5, 2);
+        SyncBuilder b(setting);
+        b.addGroup({a1, r1});
+        b.addGroup({a2, r2});
+        b.placeVideo(a1, 0);
+        b.placeVideo(a2, 0);
+        b.placeAudio(r1, 0, 0);
+        b.placeAudio(r2, 0, 0);
+        return b.build(linear);
+    }
+    case Kind::MixedRates: {
+        // A second camera at another rate: its timecode falls between the export's frames.
+        setting.syncType = SyncType::TC_Ubits;
+        const float otherFps = std::fabs(fps - 25.0f) < 0.01f ? 23.976f : 25.0f;
+        auto a1 = makeMovie("/media/Day 1/A001.mov", fps, isDF, ten, 40.37, {2});
+        a1->exactVideoDuration = Time(40, 1);  // its sound runs on after the picture
+        auto b1 = makeMovie("/media/Day 1/B001.mov", otherFps, false, "10:00:03:07", 31.3, {1, 1});
+        auto r1 = makeWave("/media/Day 1/Sound/R001.WAV", fps, isDF, a1->getStartTime() - Time(1, 3), 50, 2);
+        SyncBuilder b(setting);
+        b.addGroup({a1, b1, r1});
+        b.placeVideo(a1, 0);
+        b.placeVideo(b1, 1);
+        b.placeAudio(r1, 0, 0);
+        return b.build(linear);
+    }
+    }
+    return {};
+}
+
+// ---- Writing and validating ----------------------------------------------------------
+
+bool exportDocument(const SyncInfo& info, const ExportParams& params, const std::string& path)
+{
+    FcpXMLMaker maker(params.version);
+    maker.writeResource(info, params.name, params.width, params.height, params.fps, params.linear, params.isDF,
+                        params.interlaced);
+    maker.writeLibrary(info, params.name, params.fps, params.audioRate, params.linear, params.includeSyncedClips);
+    return maker.save(path);
+}
+
+std::string dtdProblems(const std::string& path, int32_t version)
+{
+    const char* dtd = version == kV15 ? "FCPXMLv1_5.dtd" : version == kV16 ? "FCPXMLv1_6.dtd" : "FCPXMLv1_7.dtd";
+    const std::string command = "xmllint --noout --nonet --dtdvalid " +
+                                shellQuote(std::string(CLAVORY_SHARED_DIR "/formats/fcpxml-dtd/") + dtd) + " " +
+                                shellQuote(path) + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return "cannot run xmllint";
+    std::string output;
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    if (status != 0 && output.empty()) output = "xmllint failed with status " + std::to_string(status);
+    return status == 0 ? std::string() : output;
+}
+
+std::vector<std::string> checkDocument(const pugi::xml_document& doc, const SyncInfo& info,
+                                       const ExportParams& params)
+{
+    return Checker(doc, info, params).run();
+}
+
+::testing::AssertionResult exportAndLoad(const SyncInfo& info, const ExportParams& params, const std::string& path,
+                                         pugi::xml_document& doc)
+{
+    if (!exportDocument(info, params, path)) return ::testing::AssertionFailure() << "not saved: " << path;
+    if (const std::string problems = dtdProblems(path, params.version); !problems.empty())
+        return ::testing::AssertionFailure() << "not valid FCPXML: " << problems;
+    if (const pugi::xml_parse_result parsed = doc.load_file(path.c_str()); !parsed)
+        return ::testing::AssertionFailure() << "not well-formed: " << parsed.description();
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<pugi::xml_node> nodes(const pugi::xml_node& node, const char* query)
+{
+    std::vector<pugi::xml_node> result;
+    for (const pugi::xpath_node& found : node.select_nodes(query)) result.push_back(found.node());
+    return result;
+}
+
+std::vector<std::string> values(const pugi::xml_node& node, const char* query)
+{
+    std::vector<std::string> result;
+    for (const pugi::xpath_node& found : node.select_nodes(query))
+        result.emplace_back(found.attribute() ? found.attribute().value() : found.node().text().get());
+    return result;
+}
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace fcpxml_test

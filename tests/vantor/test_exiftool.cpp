@@ -1,0 +1,306 @@
+// Camera metadata through exiftool: the JSON rules, and running the program as a
+// child process (argument vector, time limit, termination, missing program).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "define/executable_dir.h"
+#include "define/exiftool_reader.h"
+#include "media_fixtures.h"
+
+using namespace fixtures;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Camera {
+    std::string manufacturer, modelName, serialNumber, file, fileCreationDate, rawFileCreationDate;
+    std::string originalCreationDate, rawOriginalCreationDate, xmlMateData;
+    bool hasOriginalCreationDate = false;
+    bool operator==(const Camera&) const = default;
+};
+
+Camera cameraOf(const MediaFileInfo& info)
+{
+    return {info.manufacturer,         info.modelName,   info.serialNumber,
+            info.file,                 info.fileCreationDate, info.rawFileCreationDate,
+            info.originalCreationDate, info.rawOriginalCreationDate, info.xmlMateData,
+            info.hasOriginalCreationDate};
+}
+
+void PrintTo(const Camera& c, std::ostream* os)
+{
+    *os << "{" << c.manufacturer << "|" << c.modelName << "|" << c.serialNumber << "|" << c.file << "|"
+        << c.fileCreationDate << "|" << c.rawFileCreationDate << "|" << c.originalCreationDate << "|"
+        << c.rawOriginalCreationDate << "|" << c.xmlMateData << "|" << c.hasOriginalCreationDate << "}";
+}
+
+MediaFileInfo fileSystemFacts()
+{
+    MediaFileInfo info;
+    info.file = "clip.mov";
+    info.fileCreationDate = "2023-05-01 08:00:00";
+    info.rawFileCreationDate = "2023-05-01 08:00:00Z";
+    return info;
+}
+
+struct JsonCase {
+    const char* name;
+    std::string json;
+    Camera expected;  // starting from fileSystemFacts() and the preset manufacturer "Sony"
+    const char* logged = nullptr;
+};
+
+TEST(ExifToolJson, KeysFollowTheirRules)
+{
+    Camera base = cameraOf(fileSystemFacts());
+    base.manufacturer = "Sony";
+    auto with = [&](auto change) {
+        Camera c = base;
+        change(c);
+        return c;
+    };
+    const JsonCase cases[] = {
+        {"empty array", "[]", base},
+        {"keys not read", R"([{"FileSize": "1 MB", "Duration": "2.00 s", "Make": "Canon"}])", base},
+        {"number always replaces", R"([{"DeviceManufacturer": 5}])", with([](Camera& c) { c.manufacturer = "5"; })},
+        {"text fills only an empty field", R"([{"DeviceManufacturer": "Canon", "DeviceModelName": "C300"}])",
+         with([](Camera& c) { c.modelName = "C300"; })},
+        {"empty text and null change nothing", R"([{"DeviceModelName": "", "SerialNumber": null}])", base},
+        {"fractions are cut", R"([{"DeviceModelName": 12.9, "SerialNumber": -3.7}])", with([](Camera& c) {
+             c.modelName = "12";
+             c.serialNumber = "-3";
+         })},
+        {"serial falls back to DeviceSerialNo", R"([{"DeviceSerialNo": "A123"}])",
+         with([](Camera& c) { c.serialNumber = "A123"; })},
+        {"SerialNumber before DeviceSerialNo", R"([{"DeviceSerialNo": "A123", "SerialNumber": "B9"}])",
+         with([](Camera& c) { c.serialNumber = "B9"; })},
+        {"original date with zone",
+         R"([{"DateTimeOriginal": "2023:01:02 03:04:05", "OffsetTimeOriginal": "+08:00", "ModifyDate": "2020:01:01 00:00:00"}])",
+         with([](Camera& c) {
+             c.hasOriginalCreationDate = true;
+             c.rawOriginalCreationDate = "2023:01:02 03:04:05+08:00";
+             c.originalCreationDate = "2023-01-02 03:04:05";
+         })},
+        {"modify date when no original", R"([{"ModifyDate": "2023:05:01 10:20:30"}])", with([](Camera& c) {
+             c.hasOriginalCreationDate = true;
+             c.rawOriginalCreationDate = "2023:05:01 10:20:30";
+             c.originalCreationDate = "2023-05-01 10:20:30";
+         })},
+        {"zero date", R"([{"ModifyDate": "0000:00:00 00:00:00"}])", with([](Camera& c) {
+             c.hasOriginalCreationDate = true;
+             c.rawOriginalCreationDate = "0000:00:00 00:00:00";
+         })},
+        {"file date kept when known", R"([{"FileModifyDate": "2024:01:01 00:00:00+01:00"}])", base},
+        {"panasonic xml", R"([{"PanasonicSemi-ProMetadataXml": "<ClipMain/>"}])",
+         with([](Camera& c) { c.xmlMateData = "<ClipMain/>"; })},
+        {"boolean ends the reading",
+         R"([{"DeviceModelName": "FX6", "SerialNumber": true, "FileName": "x", "ModifyDate": "2023:05:01 10:20:30"}])",
+         with([](Camera& c) { c.modelName = "FX6"; }), "ERROR: [json.exception.type_error"},
+        {"number out of range ends the reading", R"([{"DeviceModelName": 1e300, "FileName": 7}])", base,
+         "ERROR: number out of range"},
+        {"not json", "Error: File not found - clip.mov\n", base, ", pos: 1"},
+        {"not an array", R"({"DeviceModelName": 7})", base, "not an array"},
+        {"array of non-objects", R"([1, "two", null, [3]])", base},
+        {"invalid utf-8", "[{\"DeviceModelName\": \"\xff\xfe\"}]", base, "pos:"},
+    };
+    for (const JsonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        MediaFileInfo info = fileSystemFacts();
+        info.manufacturer = "Sony";
+        applyExifToolJson("clip.mov", c.json, info);
+        EXPECT_EQ(cameraOf(info), c.expected);
+        if (c.logged) {
+            EXPECT_TRUE(log.contains("JSON parse clip.mov result: ")) << log.text();
+            EXPECT_TRUE(log.contains(c.logged)) << log.text();
+        } else {
+            EXPECT_FALSE(log.contains("JSON parse")) << log.text();
+        }
+    }
+
+    MediaFileInfo empty;
+    applyExifToolJson("x", R"([{"FileModifyDate": "2024:01:01 10:00:00+01:00"}])", empty);
+    EXPECT_EQ(empty.fileCreationDate, "2024-01-01 10:00:00");
+    EXPECT_EQ(empty.rawFileCreationDate, "2024:01:01 10:00:00+01:00");
+}
+
+// Fake exiftool programs for the process handling; the real one is used further down.
+class ExifToolProcess : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        setExifToolProgram("");
+        setExifToolTimeout(60s);
+    }
+
+    std::string fake(const std::string& name, const std::string& body)
+    {
+        const std::string path = dir.file(name);
+        EXPECT_TRUE(writeExecutable(path, "#!/bin/sh\n" + body + "\n"));
+        return path;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(ExifToolProcess, PassesThePathAfterTheEndOfOptions)
+{
+    const std::string args = dir.file("args.txt");
+    setExifToolProgram(fake("exiftool", "printf '%s\\n' \"$@\" > '" + args + "'\necho '[{\"DeviceModelName\": \"A7\"}]'\n"
+                                        "echo 'a warning' >&2"));
+    MediaFileInfo info;
+    EXPECT_TRUE(getFileInfoByExifTool("-dash start.mov", info));
+    EXPECT_EQ(info.modelName, "A7");  // stderr stays out of the JSON
+    const std::string recorded = readFile(args);
+    EXPECT_NE(recorded.find("-json\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("--\n-dash start.mov\n"), std::string::npos) << recorded;
+}
+
+TEST_F(ExifToolProcess, OutputDecidesTheResult)
+{
+    struct Case {
+        const char* name;
+        const char* body;
+        bool result;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"nothing printed", "exit 0", false, nullptr},
+        {"only errors printed", "echo 'Error: no file' >&2; exit 1", false, "EXIFTOOL_STDERR"},
+        {"garbage printed", "printf '\\001\\002garbage'", true, "JSON parse"},
+        {"output too large", "head -c 70000000 /dev/zero", false, "EXIFTOOL_OUTPUT_TOO_LARGE"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        setExifToolProgram(fake("exiftool-" + std::to_string(n++), c.body));
+        MediaFileInfo info;
+        EXPECT_EQ(getFileInfoByExifTool("clip.mov", info), c.result);
+        EXPECT_EQ(info.modelName, "");
+        if (c.logged) {
+            EXPECT_TRUE(log.contains(c.logged)) << log.text();
+        }
+    }
+}
+
+TEST_F(ExifToolProcess, AHangingExiftoolIsKilledAtTheTimeLimit)
+{
+    LogCapture log;
+    setExifToolProgram(fake("exiftool", "echo '[{'; exec sleep 30"));
+    setExifToolTimeout(300ms);
+    MediaFileInfo info;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(getFileInfoByExifTool("clip.mov", info));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_TRUE(log.contains("EXIFTOOL_TIMEOUT path=clip.mov timeout_ms=300")) << log.text();
+}
+
+TEST_F(ExifToolProcess, TerminateEndsRunningExiftools)
+{
+    LogCapture log;
+    setExifToolProgram(fake("exiftool", "exec sleep 30"));
+    std::vector<std::thread> imports;
+    std::vector<int> results(3, -1);
+    for (size_t i = 0; i < results.size(); ++i)
+        imports.emplace_back([&, i] {
+            MediaFileInfo info;
+            results[i] = getFileInfoByExifTool("clip" + std::to_string(i) + ".mov", info);
+        });
+    std::this_thread::sleep_for(300ms);
+    const auto start = std::chrono::steady_clock::now();
+    terminateExifToolProcesses();
+    for (auto& t : imports) t.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    for (int r : results) EXPECT_EQ(r, 0);
+    EXPECT_TRUE(log.contains("EXIFTOOL_TERMINATED")) << log.text();
+}
+
+TEST_F(ExifToolProcess, ParallelRunsKeepTheirOwnOutput)
+{
+    setExifToolProgram(fake("exiftool", "for last; do :; done\nsleep 0.1\nprintf '[{\"DeviceModelName\": \"%s\"}]' \"$last\""));
+    std::vector<std::thread> imports;
+    std::vector<std::string> models(8);
+    for (size_t i = 0; i < models.size(); ++i)
+        imports.emplace_back([&, i] {
+            MediaFileInfo info;
+            getFileInfoByExifTool("clip" + std::to_string(i), info);
+            models[i] = info.modelName;
+        });
+    for (auto& t : imports) t.join();
+    for (size_t i = 0; i < models.size(); ++i) EXPECT_EQ(models[i], "clip" + std::to_string(i));
+}
+
+TEST_F(ExifToolProcess, MissingProgramIsAWarningAndNoMetadata)
+{
+    {
+        LogCapture log;
+        setExifToolProgram(dir.file("not-there"));
+        MediaFileInfo info;
+        EXPECT_FALSE(getFileInfoByExifTool("clip.mov", info));
+        EXPECT_TRUE(log.contains("Failed to create process. msg: ")) << log.text();
+    }
+
+    // The search never takes a program from the working directory, not even through a
+    // relative PATH entry.
+    const std::string beside = executableDir() + "/exiftool/exiftool";
+    if (::access(beside.c_str(), F_OK) == 0) GTEST_SKIP() << "an exiftool is installed beside the test program";
+    setExifToolProgram("");
+    fake("exiftool", "echo '[]'");
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const auto oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    ::setenv("PATH", ".:bin::", 1);
+    LogCapture log;
+    MediaFileInfo info;
+    const std::string found = findExifTool();
+    const bool ran = getFileInfoByExifTool("clip.mov", info);
+    ::setenv("PATH", oldPath.c_str(), 1);
+    std::filesystem::current_path(oldDir);
+    EXPECT_EQ(found, "");
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(log.contains("EXIFTOOL_NOT_FOUND path=clip.mov")) << log.text();
+}
+
+TEST(ExifToolReal, ProgramBesideTheExecutableComesFirst)
+{
+    if (!haveProgram("exiftool")) GTEST_SKIP() << "exiftool not installed";
+    const std::filesystem::path folder = std::filesystem::path(executableDir()) / "exiftool";
+    if (std::filesystem::exists(folder)) GTEST_SKIP() << "an exiftool folder exists beside the test program";
+    std::filesystem::create_directory(folder);
+    // A link to the real program, so that another test running meanwhile still gets a working exiftool.
+    std::filesystem::create_symlink("/usr/bin/exiftool", folder / "exiftool");
+    const std::string found = findExifTool();
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(found, (folder / "exiftool").string());
+}
+
+TEST(ExifToolReal, ReadsTheDatesOfAMovie)
+{
+    if (!haveProgram("exiftool") || !haveProgram("ffmpeg")) GTEST_SKIP() << "exiftool or ffmpeg not installed";
+    TempDir dir;
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "testsrc=d=0.2", "-metadata", "creation_time=2023-01-02T03:04:05Z",
+                           "file:" + dir.file("-take 1.mov")}));
+    // A relative path beginning with "-" stays a file name for exiftool.
+    const auto oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    MediaFileInfo info;
+    const bool ran = getFileInfoByExifTool("-take 1.mov", info);
+    std::filesystem::current_path(oldDir);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(info.file, "-take 1.mov");
+    EXPECT_TRUE(info.hasOriginalCreationDate);
+    EXPECT_EQ(info.rawOriginalCreationDate, "2023:01:02 03:04:05");
+    EXPECT_EQ(info.originalCreationDate, "2023-01-02 03:04:05");
+    EXPECT_FALSE(info.fileCreationDate.empty());
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The project "overview" timeline: one sequence whose spine holds at most a
+// leading gap, the primary clip and a trailing gap; every other sync segment
+// hangs on them as a connected clip (video on lanes 1, 2, ..., audio below).
+// Also the DaVinci frame retiming of a sequence or multicam.
+
+#include <stdexcept>
+
+#include "fcpxmlmaker/fcpxml_maker_impl.h"
+
+using fcpxml::Time;
+
+pugi::xml_node FcpXMLMaker::Impl::appendProject(Node event, const SyncInfo& syncInfo, const std::string& name,
+                                                float fps, int32_t audioRate, bool isLinearTimeMode)
+{
+    const Time total = syncInfo.exactLength;
+    const Time seqStart = isLinearTimeMode ? syncInfo.exactStartTime : Time();
+    const bool carriesStart = syncSetting.syncType == SyncType::TC || syncSetting.syncType == SyncType::TC_Date;
+    const Time base = carriesStart ? seqStart : Time();
+
+    Node project = event.append_child("project");
+    fcpxml::setAttr(project, "name", name + " [Project Overview]");
+    Node sequence = appendSequence(project, total, "format_0", seqStart, "stereo", audioRate, "synced");
+    Node spine = sequence.append_child("spine");
+
+    Node primary, leadingGap, trailingGap;
+    Time cursor, primaryEnd, primaryStart;
+
+    // A connected clip of the primary clip, placed right after its video.
+    const auto connectToPrimary = [&](const std::string& clipName, const SyncFileInfo& segment, const Time& srcStart,
+                                      int64_t lane) {
+        Node anchor = primary.child("video");
+        Node clip = anchor ? primary.insert_child_after("clip", anchor) : primary.prepend_child("clip");
+        fcpxml::setAttr(clip, "name", clipName);
+        fcpxml::setTime(clip, "offset", primaryStart + (segment.exactStartPos - cursor));
+        fcpxml::setTime(clip, "duration", segment.exactLength);
+        fcpxml::setTime(clip, "start", srcStart);
+        fcpxml::setAttr(clip, "tcFormat", "NDF");
+        fcpxml::setAttr(clip, "lane", lane);
+        return clip;
+    };
+    // The trailing gap, opened on demand for an item that starts at the primary's end.
+    const auto ensureTrailingGap = [&]() {
+        if (!trailingGap) {
+            const Time rest = total - primaryEnd;
+            trailingGap = appendGap(spine, base + primaryEnd, rest > Time() ? rest : Time(), fcpxml::kGapStart);
+        }
+        return trailingGap;
+    };
+    // Places a later segment into the leading gap, onto the primary clip or into the trailing gap.
+    const auto place = [&](const SyncFileInfo& segment, const MediaFileInfo& file, const Time& srcStart,
+                           int64_t lane) {
+        const std::string clipName = fcpxml::clipName(file);
+        const Time& startPos = segment.exactStartPos;
+        if (startPos < cursor && leadingGap)
+            return appendClip(leadingGap, clipName, fcpxml::kGapStart + startPos, segment.exactLength, srcStart,
+                              lane, file.timeCode.isDF, "", std::nullopt);
+        if (primary && startPos < primaryEnd) return connectToPrimary(clipName, segment, srcStart, lane);
+        return appendClip(ensureTrailingGap(), clipName, fcpxml::kGapStart + startPos - primaryEnd,
+                          segment.exactLength, srcStart, lane, file.timeCode.isDF, "", std::nullopt);
+    };
+
+    int64_t t = 0;
+    for (const auto& track : syncInfo.videoSyncTracks) {
+        ++t;
+        for (const SyncFileInfo& segment : track) {
+            const MediaFileInfo& file = *CHECKED_PTR(segment.fileInfo);
+            const Time srcStart = assetStartTime(file) + segment.exactSourceIn;
+            Node clip;
+            if (!primary) {
+                const Time& startPos = segment.exactStartPos;
+                if (startPos > fcpxml::kOneMillisecond)
+                    leadingGap = appendGap(spine, base, startPos, fcpxml::kGapStart);
+                primary = appendClip(spine, fcpxml::clipName(file), base + startPos, segment.exactLength, srcStart, 0,
+                                     file.timeCode.isDF, "", std::nullopt);
+                cursor = startPos;
+                primaryEnd = startPos + segment.exactLength;
+                primaryStart = srcStart;
+                clip = primary;
+            } else {
+                clip = place(segment, file, srcStart, t);
+            }
+
+            if (syncSetting.syncType == SyncType::TC) {
+                appendSegmentMedia(clip, segment, fps, false);
+            } else if (clip == primary) {
+                appendClipMedia(clip, file, fps, false, Node(), Time());
+            } else {
+                appendClipMedia(clip, file, fps, false, clip.parent(), fcpxml::parseTimeAttr(clip, "offset"));
+            }
+
+            if (clip == primary && total - segment.exactStartPos - segment.exactLength > fcpxml::kOneMillisecond)
+                trailingGap = appendGap(spine, base + primaryEnd, total - primaryEnd, fcpxml::kGapStart);
+        }
+    }
+
+    if (!primary) trailingGap = appendGap(spine, base, total, fcpxml::kGapStart);
+
+    int64_t lowest = 0;
+    for (Node holder : {primary, leadingGap, trailingGap})
+        if (holder) lowest = std::min(lowest, fcpxml::lowestLane(holder, "clip"));
+    int64_t audioLane = std::min<int64_t>(-1, lowest - 1);
+
+    for (const auto& track : syncInfo.audioSyncTracks) {
+        bool placed = false;
+        for (const SyncFileInfo& segment : track) {
+            const MediaFileInfo& file = *CHECKED_PTR(segment.fileInfo);
+            if (file.fileType == MediaFileType::Movie && syncSetting.syncType != SyncType::TC) continue;
+            const Time srcStart = assetStartTime(file) + segment.exactSourceIn;
+            Node clip = place(segment, file, srcStart, audioLane);
+            if (syncSetting.syncType == SyncType::TC)
+                appendSegmentMedia(clip, segment, fps, true);
+            else
+                appendClipMedia(clip, file, fps, false, Node(), Time());
+            placed = true;
+        }
+        if (placed) --audioLane;
+    }
+
+    for (Node gap : {leadingGap, trailingGap})
+        if (gap) gap.append_child("metadata");
+
+    if (isDaVinci()) retimeDavinciTimeline(sequence, fps);
+    return project;
+}
+
+namespace {
+
+using fcpxml::Rate;
+
+void retimeItems(pugi::xml_node node, const Time& A, const Time& B, const Time& C, const Rate& rate)
+{
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        const std::string_view name = child.name();
+        if (name == "spine" || name == "mc-angle") {
+            retimeItems(child, A, B, C, rate);
+        } else if (name == "clip" || name == "gap" || name == "video" || name == "audio") {
+            const Time rel = A + fcpxml::parseTimeAttr(child, "offset") - B;
+            const Time snappedRel = fcpxml::snapToFrames(rel, rate);
+            fcpxml::setTime(child, "offset", C + snappedRel - fcpxml::snapToFrames(A, rate));
+            if (name == "video") {
+                const Time duration = fcpxml::parseTimeAttr(child, "duration");
+                Time snapped = fcpxml::snapToFrames(rel + duration, rate) - snappedRel;
+                // Rounding up would run past the media's last frame: stop at the frame before.
+                if (duration < snapped) snapped = fcpxml::floorToFrame(snappedRel + duration, rate) - snappedRel;
+                fcpxml::setTime(child, "duration", snapped);
+            }
+            const Time start = fcpxml::parseTimeAttr(child, "start");
+            retimeItems(child, rel, start, start, rate);
+        }
+    }
+}
+
+}  // namespace
+
+void FcpXMLMaker::Impl::retimeDavinciTimeline(Node element, float fps)
+{
+    const auto rate = sync_timecode::findRate(fps, false);
+    if (!rate) throw std::invalid_argument("Invalid DaVinci timeline frame rate");
+    const Time old = fcpxml::parseTimeAttr(element, "tcStart");
+    const Time snapped = fcpxml::snapToFrames(old, *rate);
+    retimeItems(element, Time(), old, snapped, *rate);
+    fcpxml::setTime(element, "tcStart", snapped);
+    if (element.attribute("duration"))
+        fcpxml::setTime(element, "duration", fcpxml::snapToFrames(fcpxml::parseTimeAttr(element, "duration"), *rate));
+}
