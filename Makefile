@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test test-release test-asan bench clean
+.PHONY: deps configure build run test test-release test-asan test-tsan bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -34,3 +34,7 @@ bench: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# The import and facade tests under ThreadSanitizer, in a folder of their own.
+test-tsan: deps
+	@bash scripts/run-tsan-import.sh

@@ -36,9 +36,13 @@ function(clavory_add_tests dir)
     if(T_LABELS)
       list(APPEND props LABELS "${T_LABELS}")
     endif()
+    # Each test program runs in a folder of its own, so that the files its tests leave
+    # (the library log above all) never mix with those of programs running beside it.
+    set(workdir ${CMAKE_CURRENT_BINARY_DIR}/run/${target})
+    file(MAKE_DIRECTORY ${workdir})
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      WORKING_DIRECTORY ${workdir}
       PROPERTIES ${props})
   endforeach()
 endfunction()

@@ -13,133 +13,110 @@
 
 namespace {
 
-// The text between the last folder separator and the first occurrence of the extension.
-std::string compositionName(const std::string& path, std::string::size_type ext)
+constexpr int kDaVinciVersion = 100;
+
+// Runs the body of one export. Any error it raises is logged the way the facade logs
+// errors, the log is flushed and the export reports -1.
+template <typename Body>
+int guardedExport(const char* function, Body&& body)
 {
-    const auto sep = path.find_last_of("/\\");
-    if (sep == std::string::npos || sep > ext) return path.substr(0, ext);
-    return path.substr(sep + 1, ext - sep - 1);
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        Log::error("[{}]({}:{}): Exception!!!! {}", function, Log::sourceName(__FILE__), __LINE__, e.what());
+    } catch (...) {
+        Log::error("[{}]({}:{}): Exception!!!!", function, Log::sourceName(__FILE__), __LINE__);
+    }
+    Log::flush();
+    return -1;
 }
 
-constexpr int kDaVinciVersion = 100;
+// Both FCPXML flavours: check the target, name the document after it and write it.
+int writeFcpxml(const SyncInfo& syncInfo, const SyncSetting& setting, int version, const std::string& filePath,
+                float fps, int width, int height, int audioRate, bool isDF, bool isInterlacedScanning,
+                bool includeSyncedClips)
+{
+    if (filePath.find(".fcpxml") == std::string::npos) {
+        LOG_WARN("not fcpxml");
+        return -1;
+    }
+    const std::string name = CompositionNameFromPath(filePath, ".fcpxml");
+    FcpXMLMaker maker(version);
+    maker.writeResource(syncInfo, name, width, height, fps, setting.isLinearTimeMode, isDF, isInterlacedScanning);
+    maker.writeLibrary(syncInfo, name, fps, audioRate, setting.isLinearTimeMode, includeSyncedClips);
+    return maker.save(filePath) ? 0 : -1;
+}
 
 }  // namespace
 
 int Vantor::saveAsAAF(const std::string& filePath, float compositionRate, bool isDF, int type)
 {
-    int result = -1;
     bool fileOpen = false;
-    try {
+    const int result = guardedExport(__func__, [&] {
+        int code = -1;
         LOG_INFO("path: {} fps: {} isDF: {} type: {}", filePath, compositionRate, isDF, type);
-        const auto ext = filePath.find(".aaf");
-        if (ext == std::string::npos) {
+        if (filePath.find(".aaf") == std::string::npos) {
             LOG_WARN("isn't aaf file");
             return -1;
         }
-        const std::string name = compositionName(filePath, ext);
+        const std::string name = CompositionNameFromPath(filePath, ".aaf");
         if (aafWriter) {
-            result = aafWriter->newFile(filePath, std::nullopt, std::nullopt, std::nullopt);
-            fileOpen = result >= 0;
-            if (result >= 0) {
-                result = aafWriter->writeData(syncInfo, name, compositionRate, setting.isLinearTimeMode, isDF,
-                                              type != 0 ? 1 : 0);
-                if (result >= 0) {
+            code = aafWriter->newFile(filePath, std::nullopt, std::nullopt, std::nullopt);
+            fileOpen = code >= 0;
+            if (code >= 0) {
+                code = aafWriter->writeData(syncInfo, name, compositionRate, setting.isLinearTimeMode, isDF,
+                                            type != 0 ? 1 : 0);
+                if (code >= 0) {
                     fileOpen = false;
-                    result = aafWriter->close();
+                    code = aafWriter->close();
                 }
             }
         }
-        LOG_INFO("finish error_code: {}", result);
-        return result;
-    } catch (const std::exception& e) {
-        LOG_ERROR("Exception!!!! {}", e.what());
-    } catch (...) {
-        LOG_ERROR("Exception!!!!");
-    }
+        LOG_INFO("finish error_code: {}", code);
+        return code;
+    });
     // Leave the one writer ready for the next export.
-    if (fileOpen && aafWriter) {
-        try {
-            aafWriter->close();
-        } catch (...) {
-            LOG_ERROR("Exception!!!!");
-        }
-    }
-    Log::flush();
-    return -1;
+    if (fileOpen && aafWriter) guardedExport(__func__, [&] { return aafWriter->close(); });
+    return result;
 }
 
 int Vantor::saveAsFcpXML(const std::string& filePath, float fps, int width, int height, int audioRate, bool isDF,
                          bool isInterlacedScanning, int version, bool includeSyncedClips)
 {
-    try {
+    return guardedExport(__func__, [&] {
         LOG_INFO("path: {} fps: {} width: {} height: {} audioRate: {} isDF: {} isInterlacedScanning: {} vesion: {} "
                  "includeSyncedClips: {}",
                  filePath, fps, width, height, audioRate, isDF, isInterlacedScanning, version, includeSyncedClips);
-        const auto ext = filePath.find(".fcpxml");
-        if (ext == std::string::npos) {
-            LOG_WARN("not fcpxml");
-            return -1;
-        }
-        const std::string name = compositionName(filePath, ext);
-        FcpXMLMaker maker(version);
-        maker.writeResource(syncInfo, name, width, height, fps, setting.isLinearTimeMode, isDF, isInterlacedScanning);
-        maker.writeLibrary(syncInfo, name, fps, audioRate, setting.isLinearTimeMode, includeSyncedClips);
-        return maker.save(filePath) ? 0 : -1;
-    } catch (const std::exception& e) {
-        LOG_ERROR("Exception!!!! {}", e.what());
-    } catch (...) {
-        LOG_ERROR("Exception!!!!");
-    }
-    Log::flush();
-    return -1;
+        return writeFcpxml(syncInfo, setting, version, filePath, fps, width, height, audioRate, isDF,
+                           isInterlacedScanning, includeSyncedClips);
+    });
 }
 
 int Vantor::saveAsDaVinci(const std::string& filePath, float fps, int width, int height, int audioRate, bool isDF,
                           bool isInterlacedScanning, bool includeSyncedClips)
 {
-    try {
+    return guardedExport(__func__, [&] {
         LOG_INFO("path: {} fps: {} width: {} height: {} audioRate: {} isDF: {} isInterlacedScanning: {} vesion: "
                  "Davinci includeSyncedClips: {}",
                  filePath, fps, width, height, audioRate, isDF, isInterlacedScanning, includeSyncedClips);
-        const auto ext = filePath.find(".fcpxml");
-        if (ext == std::string::npos) {
-            LOG_WARN("not fcpxml");
-            return -1;
-        }
-        const std::string name = compositionName(filePath, ext);
-        FcpXMLMaker maker(kDaVinciVersion);
-        maker.writeResource(syncInfo, name, width, height, fps, setting.isLinearTimeMode, isDF, isInterlacedScanning);
-        maker.writeLibrary(syncInfo, name, fps, audioRate, setting.isLinearTimeMode, includeSyncedClips);
-        return maker.save(filePath) ? 0 : -1;
-    } catch (const std::exception& e) {
-        LOG_ERROR("Exception!!!! {}", e.what());
-    } catch (...) {
-        LOG_ERROR("Exception!!!!");
-    }
-    Log::flush();
-    return -1;
+        return writeFcpxml(syncInfo, setting, kDaVinciVersion, filePath, fps, width, height, audioRate, isDF,
+                           isInterlacedScanning, includeSyncedClips);
+    });
 }
 
 int Vantor::saveAsXML(const std::string& filePath, float fps, int width, int height, int audioRate, bool isDF,
                       int type, bool includeSyncedClips)
 {
-    try {
+    return guardedExport(__func__, [&] {
         const std::string narrowPath = Utf8ToAnsi(filePath);
         LOG_INFO("path: {} fps: {} width: {} height: {} audioRate: {} isDF: {} type: {} includeSyncedClips: {}",
                  narrowPath, fps, width, height, audioRate, isDF, type, includeSyncedClips);
-        const auto ext = filePath.find(".xml");
-        if (ext == std::string::npos) return -1;
-        const std::string name = compositionName(filePath, ext);
+        if (filePath.find(".xml") == std::string::npos) return -1;
+        const std::string name = CompositionNameFromPath(filePath, ".xml");
         XmlTimelineMaker maker(type);
         return maker.write(narrowPath, name, syncInfo, fps, isDF, audioRate, width, height, includeSyncedClips,
                            setting.isLinearTimeMode)
                    ? 0
                    : -1;
-    } catch (const std::exception& e) {
-        LOG_ERROR("Exception!!!! {}", e.what());
-    } catch (...) {
-        LOG_ERROR("Exception!!!!");
-    }
-    Log::flush();
-    return -1;
+    });
 }

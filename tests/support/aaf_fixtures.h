@@ -9,19 +9,13 @@
 
 #include "aafwriter/aaf_writer.h"
 #include "define/records.h"
+#include "sync_result_fixtures.h"
 
 namespace aaf_test {
 
-using FilePtr = std::shared_ptr<MediaFileInfo>;
-using sync_timecode::Time;
-
-struct AudioSpec {
-    int16_t channels = 2;
-    int32_t sampleRate = 48000;
-    int16_t bitDepth = 24;
-    int16_t sourceTrackID = 0;  // 0: the next number after the tracks before it
-    int16_t muteMask = 0;
-};
+using sync_fixtures::AudioSpec;
+using sync_fixtures::FilePtr;
+using sync_fixtures::Time;
 
 // A camera clip: file timecode `timecode` at fps (empty: none), one video track per
 // entry of videoTrackIDs and the audio tracks given.
@@ -30,8 +24,7 @@ FilePtr makeMovie(const std::string& path, float fps, bool isDF, const std::stri
                   const std::vector<int16_t>& videoTrackIDs = {1});
 
 // A broadcast-wave recording starting at `start` (time of day) with one track.
-FilePtr makeWave(const std::string& path, float fps, bool isDF, const Time& start, double seconds,
-                 const AudioSpec& audio = {});
+using sync_fixtures::makeWave;
 
 // An audio file that is not WAVE and has no timecode (frame rate 0).
 FilePtr makeAudioFile(const std::string& path, double seconds, const AudioSpec& audio = {});

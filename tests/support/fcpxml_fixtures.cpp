@@ -4,13 +4,13 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "audiomov/audio_mov_writer.h"
 #include "define/timecode.h"
@@ -84,11 +84,18 @@ std::string show(const Ratio& r)
 // Strict FCPXML time text: "N/Ds" with a denominator of at most 32 bits.
 std::optional<Ratio> parseStrict(const std::string& text)
 {
-    static const std::regex form("^(-?[0-9]{1,19})/([0-9]{1,10})s$");
-    std::smatch m;
-    if (!std::regex_match(text, m, form)) return std::nullopt;
-    const long long n = std::stoll(m[1].str());
-    const unsigned long long d = std::stoull(m[2].str());
+    const size_t slash = text.find('/');
+    if (slash == std::string::npos || text.size() < slash + 3 || text.back() != 's') return std::nullopt;
+    const std::string num = text.substr(0, slash);
+    const std::string den = text.substr(slash + 1, text.size() - slash - 2);
+    const auto digits = [](const std::string& t, size_t from) {
+        if (t.size() <= from || t.size() - from > 19) return false;
+        return std::all_of(t.begin() + static_cast<std::ptrdiff_t>(from), t.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(num, num.rfind('-', 0) == 0 ? 1 : 0) || !digits(den, 0) || den.size() > 10) return std::nullopt;
+    const long long n = std::stoll(num);
+    const unsigned long long d = std::stoull(den);
     if (d == 0 || d > 0xFFFFFFFFull) return std::nullopt;
     return Ratio{n, static_cast<__int128>(d)};
 }
@@ -136,12 +143,6 @@ std::optional<Frame> frameOfRate(float fps)
         if (std::fabs(static_cast<double>(fps) - static_cast<double>(num) / static_cast<double>(den)) < 0.005)
             return Frame{{den, num}};
     return std::nullopt;
-}
-
-std::string fileName(const std::string& path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool hasDescendant(const pugi::xml_node& node, const char* name)
@@ -453,18 +454,6 @@ private:
     std::vector<std::string> problems_;
 };
 
-std::string shellQuote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
 }  // namespace
 
 // ---- Fixture records -----------------------------------------------------------
@@ -472,45 +461,12 @@ std::string shellQuote(const std::string& text)
 FilePtr makeMovie(const std::string& path, float fps, bool isDF, const std::string& timecode, double seconds,
                   const std::vector<int16_t>& audioChannels, int32_t width, int32_t height)
 {
-    auto file = std::make_shared<MediaFileInfo>();
-    file->sourceURL = path;
-    file->file = fileName(path);
-    file->fileType = MediaFileType::Movie;
-    file->frameRate = fps;
-    file->fileDuration = seconds;
-    file->fileContainerType = "mov,mp4,m4a,3gp,3g2,mj2";
+    auto file = sync_fixtures::makeMovie(path, fps, isDF, timecode, seconds, sync_fixtures::pcmTracks(audioChannels),
+                                         width, height);
     file->hasTimecodeTrack = true;
-    file->timeCode.fileTC = timecode;
-    file->timeCode.fileTcFPS = fps;
-    file->timeCode.isDF = isDF;
-    file->isPreferenceAudioTC = false;
     if (const auto rate = sync_timecode::findRate(fps, false)) {
         const auto frames = static_cast<int64_t>(std::floor(seconds * rate->num / rate->den + 1e-9));
         file->exactVideoDuration = Time::fromFrames(frames, *rate);
-    }
-    VideoTrack video;
-    video.trackNumber = 1;
-    video.sourceTrackID = 1;
-    video.mediaTrackID = 1;
-    video.codecName = "prores";
-    video.videoWidth = width;
-    video.videoHeight = height;
-    video.displayWidth = width;
-    video.displayHeight = height;
-    video.frameRate = fps;
-    file->videoTracks.push_back(video);
-    int16_t id = 2;
-    for (int16_t channels : audioChannels) {
-        AudioTrack audio;
-        audio.trackNumber = static_cast<int16_t>(id - 1);
-        audio.sourceTrackID = id;
-        audio.mediaTrackID = id;
-        audio.channelCount = channels;
-        audio.sampleRate = 48000;
-        audio.bitDepth = 24;
-        audio.codecName = "pcm_s24le";
-        file->audioTracks.push_back(audio);
-        ++id;
     }
     return file;
 }
@@ -518,162 +474,10 @@ FilePtr makeMovie(const std::string& path, float fps, bool isDF, const std::stri
 FilePtr makeWave(const std::string& path, float fps, bool isDF, const Time& start, double seconds, int16_t channels,
                  int16_t muteMask)
 {
-    auto file = std::make_shared<MediaFileInfo>();
-    file->sourceURL = path;
-    file->file = fileName(path);
-    file->fileType = MediaFileType::Audio;
-    file->fileDuration = seconds;
-    file->fileContainerType = "wav";
-    const auto rate = sync_timecode::findRate(fps, isDF);
-    auto& bwf = file->timeCode.bwf;
-    bwf.isWave = true;
-    bwf.valid = true;
-    bwf.structureValid = true;
-    bwf.status = "valid";
-    bwf.sampleRate = 48000;
-    bwf.sampleCount = std::llround(seconds * 48000.0);
-    bwf.timeReference = static_cast<uint64_t>(start.rescale(48000));
-    bwf.rate = rate.value_or(sync_timecode::Rate{});
-    file->timeCode.timeReference = static_cast<int64_t>(bwf.timeReference);
-    file->timeCode.fileTcFPS = fps;
-    file->timeCode.isDF = isDF;
-    if (rate)
-        file->timeCode.fileTC = sync_timecode::formatTimecode(
-            Time(static_cast<int64_t>(bwf.timeReference), 48000).toFrames(*rate), *rate);
-    AudioTrack audio;
-    audio.trackNumber = 1;
-    audio.sourceTrackID = 1;
-    audio.mediaTrackID = 1;
-    audio.channelCount = channels;
-    audio.sampleRate = 48000;
-    audio.bitDepth = 24;
-    audio.channelMuteMask = muteMask;
-    audio.codecName = "pcm_s24le";
-    file->audioTracks.push_back(audio);
-    for (int16_t c = 1; c <= channels; ++c) file->channelNames.push_back("Ch" + std::to_string(c));
-    return file;
-}
-
-FilePtr makeAudioFile(const std::string& path, double seconds, const std::vector<int16_t>& channels)
-{
-    auto file = std::make_shared<MediaFileInfo>();
-    file->sourceURL = path;
-    file->file = fileName(path);
-    file->fileType = MediaFileType::Audio;
-    file->fileDuration = seconds;
-    file->fileContainerType = "mov,mp4,m4a,3gp,3g2,mj2";
-    int16_t id = 1;
-    for (int16_t count : channels) {
-        AudioTrack audio;
-        audio.trackNumber = id;
-        audio.sourceTrackID = id;
-        audio.mediaTrackID = id;
-        audio.channelCount = count;
-        audio.sampleRate = 44100;
-        audio.codecName = "aac";
-        file->audioTracks.push_back(audio);
-        ++id;
-    }
-    return file;
-}
-
-SyncFileInfo makeSegment(const FilePtr& file, const Time& position, const Time& length, const Time& sourceIn,
-                         int16_t audioTrackId)
-{
-    SyncFileInfo segment;
-    segment.fileInfo = file;
-    segment.exactStartPos = position;
-    segment.exactLength = length;
-    segment.exactSourceIn = sourceIn;
-    segment.exactStartTime = file->getStartTime();
-    segment.audioTrackId = audioTrackId;
-    segment.startPos = position.toSeconds();
-    segment.length = length.toSeconds();
-    segment.sourceIn = sourceIn.toSeconds();
-    segment.startTime = segment.exactStartTime.toSeconds();
-    return segment;
-}
-
-SyncBuilder::SyncBuilder(SyncSetting setting) : setting_(std::move(setting)) {}
-
-void SyncBuilder::addGroup(const std::vector<FilePtr>& members)
-{
-    groups_.push_back(members);
-}
-
-void SyncBuilder::placeVideo(const FilePtr& file, size_t track)
-{
-    placements_.push_back({file, true, 0, track});
-}
-
-void SyncBuilder::placeAudio(const FilePtr& file, size_t trackIndex, size_t lane)
-{
-    placements_.push_back({file, false, trackIndex, lane});
-}
-
-SyncInfo SyncBuilder::build(bool linear) const
-{
-    SyncInfo info;
-    info.setting = setting_;
-    info.setting.isLinearTimeMode = linear;
-
-    std::map<const MediaFileInfo*, Time> positions;
-    Time layoutStart;
-    Time cursor;
-    for (size_t g = 0; g < groups_.size(); ++g) {
-        auto group = std::make_shared<SyncGroup>();
-        group->group = groups_[g];
-        Time start = groups_[g].front()->getStartTime();
-        Time end = start + groups_[g].front()->getDuration();
-        for (const FilePtr& f : groups_[g]) {
-            start = std::min(start, f->getStartTime());
-            end = std::max(end, f->getStartTime() + f->getDuration());
-        }
-        if (g == 0) layoutStart = start;
-        const Time position = linear ? start - layoutStart : cursor;
-        group->exactStart = start;
-        group->exactEnd = end;
-        group->exactLength = end - start;
-        group->exactPosition = position;
-        group->startTime = start.toSeconds();
-        group->endTime = end.toSeconds();
-        group->length = group->exactLength.toSeconds();
-        group->startPos = position.toSeconds();
-        for (const FilePtr& f : groups_[g]) {
-            positions[f.get()] = position + (f->getStartTime() - start);
-            f->syncGroup = group;
-            f->isSync = true;
-            info.fileInfoMap[f->sourceURL] = f;
-        }
-        cursor = position + group->exactLength;
-        info.syncMap["0"].push_back(group);
-
-        auto layout = std::make_shared<LayoutGroup>();
-        layout->exactStart = start;
-        layout->exactEnd = end;
-        layout->exactLength = group->exactLength;
-        layout->exactPosition = position;
-        layout->group = groups_[g];
-        info.layoutGroups.push_back(layout);
-    }
-    info.exactStartTime = layoutStart;
-    info.exactLength = cursor;
-    info.startTime = layoutStart.toSeconds();
-    info.length = cursor.toSeconds();
-
-    for (const Placement& p : placements_) {
-        auto& tracks = p.video ? info.videoSyncTracks : info.audioSyncTracks;
-        if (tracks.size() <= p.lane) tracks.resize(p.lane + 1);
-        const int16_t audioTrackId = p.video ? 0 : p.file->audioTracks.at(p.trackIndex).sourceTrackID;
-        tracks[p.lane].push_back(
-            makeSegment(p.file, positions.at(p.file.get()), p.file->getDuration(), Time(), audioTrackId));
-    }
-    for (auto* tracks : {&info.videoSyncTracks, &info.audioSyncTracks})
-        for (auto& track : *tracks)
-            std::stable_sort(track.begin(), track.end(), [](const SyncFileInfo& a, const SyncFileInfo& b) {
-                return a.exactStartPos < b.exactStartPos;
-            });
-    return info;
+    sync_fixtures::AudioSpec audio;
+    audio.channels = channels;
+    audio.muteMask = muteMask;
+    return sync_fixtures::makeWave(path, fps, isDF, start, seconds, audio);
 }
 
 // ---- The table's scenarios ------------------------------------------------------
@@ -681,13 +485,18 @@ SyncInfo SyncBuilder::build(bool linear) const
 std::string makeTwoStereoTrackMovie(const std::string& path, double seconds)
 {
     if (std::filesystem::exists(path)) return path;
+    // Tests of one suite may run side by side: each makes its own copy and renames it into place.
+    const std::string partial = path + ".part" + std::to_string(::getpid()) + ".mov";
     const std::string duration = std::to_string(seconds);
     const bool made = fixtures::runFfmpeg(
         {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=" + duration, "-f", "lavfi", "-i",
          "sine=frequency=440:sample_rate=48000:duration=" + duration, "-f", "lavfi", "-i",
          "sine=frequency=660:sample_rate=48000:duration=" + duration, "-map", "0:v", "-map", "1:a", "-map", "2:a",
-         "-c:v", "mpeg4", "-c:a", "pcm_s16le", "-ac", "2", "-timecode", "10:00:00:00", path});
-    return made ? path : std::string();
+         "-c:v", "mpeg4", "-c:a", "pcm_s16le", "-ac", "2", "-timecode", "10:00:00:00", partial});
+    std::error_code ec;
+    if (made) std::filesystem::rename(partial, path, ec);
+    std::filesystem::remove(partial, ec);
+    return made && std::filesystem::exists(path) ? path : std::string();
 }
 
 bool audioMovWriterWorks()
@@ -695,12 +504,16 @@ bool audioMovWriterWorks()
     static const bool works = [] {
         const std::string source = makeTwoStereoTrackMovie("fcpxml_probe_source.mov", 1.0);
         if (source.empty()) return false;
+        const std::string track = "fcpxml_probe_track" + std::to_string(::getpid()) + ".mov";
+        bool written = false;
         try {
-            AudioMovWriter(source, 0, "fcpxml_probe_track.mov");
+            AudioMovWriter(source, 0, track);
+            written = std::filesystem::exists(track);
         } catch (const std::exception&) {
-            return false;
         }
-        return std::filesystem::exists("fcpxml_probe_track.mov");
+        std::error_code ec;
+        std::filesystem::remove(track, ec);
+        return written;
     }();
     return works;
 }
@@ -840,18 +653,7 @@ bool exportDocument(const SyncInfo& info, const ExportParams& params, const std:
 std::string dtdProblems(const std::string& path, int32_t version)
 {
     const char* dtd = version == kV15 ? "FCPXMLv1_5.dtd" : version == kV16 ? "FCPXMLv1_6.dtd" : "FCPXMLv1_7.dtd";
-    const std::string command = "xmllint --noout --nonet --dtdvalid " +
-                                shellQuote(std::string(CLAVORY_SHARED_DIR "/formats/fcpxml-dtd/") + dtd) + " " +
-                                shellQuote(path) + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return "cannot run xmllint";
-    std::string output;
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    if (status != 0 && output.empty()) output = "xmllint failed with status " + std::to_string(status);
-    return status == 0 ? std::string() : output;
+    return sync_fixtures::xmllintProblems(std::string(CLAVORY_SHARED_DIR "/formats/fcpxml-dtd/") + dtd, path);
 }
 
 std::vector<std::string> checkDocument(const pugi::xml_document& doc, const SyncInfo& info,
@@ -864,25 +666,13 @@ std::vector<std::string> checkDocument(const pugi::xml_document& doc, const Sync
                                          pugi::xml_document& doc)
 {
     if (!exportDocument(info, params, path)) return ::testing::AssertionFailure() << "not saved: " << path;
-    if (const std::string problems = dtdProblems(path, params.version); !problems.empty())
-        return ::testing::AssertionFailure() << "not valid FCPXML: " << problems;
-    if (const pugi::xml_parse_result parsed = doc.load_file(path.c_str()); !parsed)
-        return ::testing::AssertionFailure() << "not well-formed: " << parsed.description();
-    return ::testing::AssertionSuccess();
+    return sync_fixtures::validAndLoaded(path, dtdProblems(path, params.version), "FCPXML", doc);
 }
 
 std::vector<pugi::xml_node> nodes(const pugi::xml_node& node, const char* query)
 {
     std::vector<pugi::xml_node> result;
     for (const pugi::xpath_node& found : node.select_nodes(query)) result.push_back(found.node());
-    return result;
-}
-
-std::vector<std::string> values(const pugi::xml_node& node, const char* query)
-{
-    std::vector<std::string> result;
-    for (const pugi::xpath_node& found : node.select_nodes(query))
-        result.emplace_back(found.attribute() ? found.attribute().value() : found.node().text().get());
     return result;
 }
 

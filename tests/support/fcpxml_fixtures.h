@@ -12,11 +12,12 @@
 #include <pugixml.hpp>
 
 #include "define/records.h"
+#include "sync_result_fixtures.h"
 
 namespace fcpxml_test {
 
-using FilePtr = std::shared_ptr<MediaFileInfo>;
-using sync_timecode::Time;
+using sync_fixtures::FilePtr;
+using sync_fixtures::Time;
 
 constexpr int32_t kV15 = 0;
 constexpr int32_t kV16 = 1;
@@ -48,38 +49,9 @@ FilePtr makeMovie(const std::string& path, float fps, bool isDF, const std::stri
 FilePtr makeWave(const std::string& path, float fps, bool isDF, const Time& start, double seconds,
                  int16_t channels, int16_t muteMask = 0);
 
-// An audio file that is not WAVE (no timecode, frame rate 0), one track per entry.
-FilePtr makeAudioFile(const std::string& path, double seconds, const std::vector<int16_t>& channels);
-
-SyncFileInfo makeSegment(const FilePtr& file, const Time& position, const Time& length, const Time& sourceIn = {},
-                         int16_t audioTrackId = 0);
-
-// Lays out a sync result by hand: groups of files placed by their timecode,
-// either at their real distance (linear) or back to back.
-class SyncBuilder {
-public:
-    explicit SyncBuilder(SyncSetting setting = {});
-
-    // A sync group of the files; groups are laid out in the order they are added.
-    void addGroup(const std::vector<FilePtr>& members);
-    // The file's video on video track `track` (0-based).
-    void placeVideo(const FilePtr& file, size_t track);
-    // The file's audio track at position trackIndex of audioTracks on audio lane `lane` (0-based).
-    void placeAudio(const FilePtr& file, size_t trackIndex, size_t lane);
-
-    SyncInfo build(bool linear) const;
-
-private:
-    struct Placement {
-        FilePtr file;
-        bool video = true;
-        size_t trackIndex = 0;
-        size_t lane = 0;
-    };
-    SyncSetting setting_;
-    std::vector<std::vector<FilePtr>> groups_;
-    std::vector<Placement> placements_;
-};
+using sync_fixtures::makeAudioFile;
+using sync_fixtures::makeSegment;
+using sync_fixtures::SyncBuilder;
 
 enum class Kind { AVGroup, VideoOnly, AudioOnly, TwoStereoCamera, SubFrameWave, SoundRoll, MixedRates };
 
@@ -111,7 +83,10 @@ std::vector<std::string> checkDocument(const pugi::xml_document& doc, const Sync
 
 // The nodes or attribute values the XPath query selects, in document order.
 std::vector<pugi::xml_node> nodes(const pugi::xml_node& node, const char* query);
-std::vector<std::string> values(const pugi::xml_node& node, const char* query);
+inline std::vector<std::string> values(const pugi::xml_node& node, const char* query)
+{
+    return sync_fixtures::selectTexts(node, query);
+}
 
 // The text of a file, empty when it cannot be read.
 std::string readText(const std::string& path);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -91,12 +90,6 @@ std::string stem(const std::string& name)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-std::string fileName(const std::string& path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::optional<int64_t> integer(const pugi::xml_node& node)
 {
     const std::string text = node.text().get();
@@ -169,201 +162,17 @@ ClipEntry expectClip(const SyncFileInfo& segment, const RefRate& sequenceRate, f
 FilePtr makeMovie(const std::string& path, float fps, bool isDF, const std::string& timecode, double seconds,
                   const std::vector<int16_t>& audioChannels, int32_t width, int32_t height)
 {
-    auto file = std::make_shared<MediaFileInfo>();
-    file->sourceURL = path;
-    file->file = fileName(path);
-    file->fileType = MediaFileType::Movie;
-    file->frameRate = fps;
-    file->fileDuration = seconds;
-    file->fileContainerType = "mov,mp4,m4a,3gp,3g2,mj2";
-    file->timeCode.fileTC = timecode;
-    file->timeCode.fileTcFPS = fps;
-    file->timeCode.isDF = isDF;
-    file->isPreferenceAudioTC = false;
-    VideoTrack video;
-    video.trackNumber = 1;
-    video.sourceTrackID = 1;
-    video.mediaTrackID = 1;
-    video.codecName = "prores";
-    video.videoWidth = width;
-    video.videoHeight = height;
-    video.displayWidth = width;
-    video.displayHeight = height;
-    video.frameRate = fps;
-    file->videoTracks.push_back(video);
-    int16_t id = 2;
-    for (int16_t channels : audioChannels) {
-        AudioTrack audio;
-        audio.trackNumber = static_cast<int16_t>(id - 1);
-        audio.sourceTrackID = id;
-        audio.mediaTrackID = id;
-        audio.channelCount = channels;
-        audio.sampleRate = 48000;
-        audio.bitDepth = 24;
-        audio.codecName = "pcm_s24le";
-        file->audioTracks.push_back(audio);
-        ++id;
-    }
-    return file;
+    return sync_fixtures::makeMovie(path, fps, isDF, timecode, seconds, sync_fixtures::pcmTracks(audioChannels), width,
+                                    height);
 }
 
 FilePtr makeWave(const std::string& path, float fps, bool isDF, const Time& start, double seconds, int16_t channels,
                  int16_t muteMask)
 {
-    auto file = std::make_shared<MediaFileInfo>();
-    file->sourceURL = path;
-    file->file = fileName(path);
-    file->fileType = MediaFileType::Audio;
-    file->fileDuration = seconds;
-    file->fileContainerType = "wav";
-    const auto rate = sync_timecode::findRate(fps, isDF);
-    auto& bwf = file->timeCode.bwf;
-    bwf.isWave = true;
-    bwf.valid = true;
-    bwf.structureValid = true;
-    bwf.status = "valid";
-    bwf.sampleRate = 48000;
-    bwf.sampleCount = std::llround(seconds * 48000.0);
-    bwf.timeReference = static_cast<uint64_t>(start.rescale(48000));
-    bwf.rate = rate.value_or(sync_timecode::Rate{});
-    file->timeCode.timeReference = static_cast<int64_t>(bwf.timeReference);
-    file->timeCode.fileTcFPS = fps;
-    file->timeCode.isDF = isDF;
-    if (rate) file->timeCode.fileTC = sync_timecode::formatTimecode(Time(static_cast<int64_t>(bwf.timeReference), 48000).toFrames(*rate), *rate);
-    AudioTrack audio;
-    audio.trackNumber = 1;
-    audio.sourceTrackID = 1;
-    audio.mediaTrackID = 1;
-    audio.channelCount = channels;
-    audio.sampleRate = 48000;
-    audio.bitDepth = 24;
-    audio.channelMuteMask = muteMask;
-    audio.codecName = "pcm_s24le";
-    file->audioTracks.push_back(audio);
-    for (int16_t c = 1; c <= channels; ++c) file->channelNames.push_back("Ch" + std::to_string(c));
-    return file;
-}
-
-FilePtr makeAudioFile(const std::string& path, double seconds, const std::vector<int16_t>& channels)
-{
-    auto file = std::make_shared<MediaFileInfo>();
-    file->sourceURL = path;
-    file->file = fileName(path);
-    file->fileType = MediaFileType::Audio;
-    file->fileDuration = seconds;
-    file->fileContainerType = "mov,mp4,m4a,3gp,3g2,mj2";
-    int16_t id = 1;
-    for (int16_t count : channels) {
-        AudioTrack audio;
-        audio.trackNumber = id;
-        audio.sourceTrackID = id;
-        audio.mediaTrackID = id;
-        audio.channelCount = count;
-        audio.sampleRate = 44100;
-        audio.codecName = "aac";
-        file->audioTracks.push_back(audio);
-        ++id;
-    }
-    return file;
-}
-
-SyncFileInfo makeSegment(const FilePtr& file, const Time& position, const Time& length, const Time& sourceIn,
-                         int16_t audioTrackId)
-{
-    SyncFileInfo segment;
-    segment.fileInfo = file;
-    segment.exactStartPos = position;
-    segment.exactLength = length;
-    segment.exactSourceIn = sourceIn;
-    segment.exactStartTime = file->getStartTime();
-    segment.audioTrackId = audioTrackId;
-    segment.startPos = position.toSeconds();
-    segment.length = length.toSeconds();
-    segment.sourceIn = sourceIn.toSeconds();
-    segment.startTime = segment.exactStartTime.toSeconds();
-    return segment;
-}
-
-SyncBuilder::SyncBuilder(SyncSetting setting) : setting_(std::move(setting)) {}
-
-void SyncBuilder::addGroup(const std::vector<FilePtr>& members)
-{
-    groups_.push_back(members);
-}
-
-void SyncBuilder::placeVideo(const FilePtr& file, size_t track)
-{
-    placements_.push_back({file, true, 0, track});
-}
-
-void SyncBuilder::placeAudio(const FilePtr& file, size_t trackIndex, size_t lane)
-{
-    placements_.push_back({file, false, trackIndex, lane});
-}
-
-SyncInfo SyncBuilder::build(bool linear) const
-{
-    SyncInfo info;
-    info.setting = setting_;
-    info.setting.isLinearTimeMode = linear;
-
-    std::map<const MediaFileInfo*, Time> positions;
-    Time layoutStart;
-    Time cursor;
-    for (size_t g = 0; g < groups_.size(); ++g) {
-        auto group = std::make_shared<SyncGroup>();
-        group->group = groups_[g];
-        Time start = groups_[g].front()->getStartTime();
-        Time end = start + groups_[g].front()->getDuration();
-        for (const FilePtr& f : groups_[g]) {
-            start = std::min(start, f->getStartTime());
-            end = std::max(end, f->getStartTime() + f->getDuration());
-        }
-        if (g == 0) layoutStart = start;
-        const Time position = linear ? start - layoutStart : cursor;
-        group->exactStart = start;
-        group->exactEnd = end;
-        group->exactLength = end - start;
-        group->exactPosition = position;
-        group->startTime = start.toSeconds();
-        group->endTime = end.toSeconds();
-        group->length = group->exactLength.toSeconds();
-        group->startPos = position.toSeconds();
-        for (const FilePtr& f : groups_[g]) {
-            positions[f.get()] = position + (f->getStartTime() - start);
-            f->syncGroup = group;
-            f->isSync = true;
-            info.fileInfoMap[f->sourceURL] = f;
-        }
-        cursor = position + group->exactLength;
-        info.syncMap["0"].push_back(group);
-
-        auto layout = std::make_shared<LayoutGroup>();
-        layout->exactStart = start;
-        layout->exactEnd = end;
-        layout->exactLength = group->exactLength;
-        layout->exactPosition = position;
-        layout->group = groups_[g];
-        info.layoutGroups.push_back(layout);
-    }
-    info.exactStartTime = layoutStart;
-    info.exactLength = cursor;
-    info.startTime = layoutStart.toSeconds();
-    info.length = cursor.toSeconds();
-
-    for (const Placement& p : placements_) {
-        auto& tracks = p.video ? info.videoSyncTracks : info.audioSyncTracks;
-        if (tracks.size() <= p.lane) tracks.resize(p.lane + 1);
-        const int16_t audioTrackId = p.video ? 0 : p.file->audioTracks.at(p.trackIndex).sourceTrackID;
-        tracks[p.lane].push_back(
-            makeSegment(p.file, positions.at(p.file.get()), p.file->getDuration(), Time(), audioTrackId));
-    }
-    for (auto* tracks : {&info.videoSyncTracks, &info.audioSyncTracks})
-        for (auto& track : *tracks)
-            std::stable_sort(track.begin(), track.end(), [](const SyncFileInfo& a, const SyncFileInfo& b) {
-                return a.exactStartPos < b.exactStartPos;
-            });
-    return info;
+    sync_fixtures::AudioSpec audio;
+    audio.channels = channels;
+    audio.muteMask = muteMask;
+    return sync_fixtures::makeWave(path, fps, isDF, start, seconds, audio);
 }
 
 // ---- The table's scenarios ------------------------------------------------------
@@ -504,38 +313,14 @@ bool writeXmeml(const SyncInfo& info, const ExportParams& params, const std::str
 
 std::string dtdProblems(const std::string& path)
 {
-    const auto quote = [](const std::string& text) {
-        std::string quoted = "'";
-        for (char c : text) {
-            if (c == '\'')
-                quoted += "'\\''";
-            else
-                quoted += c;
-        }
-        return quoted + "'";
-    };
-    const std::string dtd = CLAVORY_SHARED_DIR "/formats/xmeml-dtd/xmeml-v4.dtd";
-    const std::string command = "xmllint --noout --nonet --dtdvalid " + quote(dtd) + " " + quote(path) + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return "cannot run xmllint";
-    std::string output;
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    if (status != 0 && output.empty()) output = "xmllint failed with status " + std::to_string(status);
-    return status == 0 ? std::string() : output;
+    return sync_fixtures::xmllintProblems(CLAVORY_SHARED_DIR "/formats/xmeml-dtd/xmeml-v4.dtd", path);
 }
 
 ::testing::AssertionResult writeAndLoad(const SyncInfo& info, const ExportParams& params, const std::string& path,
                                         pugi::xml_document& doc)
 {
     if (!writeXmeml(info, params, path)) return ::testing::AssertionFailure() << "not saved: " << path;
-    if (const std::string problems = dtdProblems(path); !problems.empty())
-        return ::testing::AssertionFailure() << "not valid xmeml: " << problems;
-    if (const pugi::xml_parse_result parsed = doc.load_file(path.c_str()); !parsed)
-        return ::testing::AssertionFailure() << "not well-formed: " << parsed.description();
-    return ::testing::AssertionSuccess();
+    return sync_fixtures::validAndLoaded(path, dtdProblems(path), "xmeml", doc);
 }
 
 std::string unscoped(const std::string& id)
@@ -543,14 +328,6 @@ std::string unscoped(const std::string& id)
     if (id.rfind("scope_", 0) != 0) return id;
     const size_t end = id.find('_', 6);
     return end == std::string::npos ? id : id.substr(end + 1);
-}
-
-std::vector<std::string> texts(const pugi::xml_node& node, const char* query)
-{
-    std::vector<std::string> result;
-    for (const pugi::xpath_node& found : node.select_nodes(query))
-        result.emplace_back(found.node() ? found.node().text().get() : found.attribute().value());
-    return result;
 }
 
 // ---- The checker ----------------------------------------------------------------------

@@ -537,11 +537,6 @@ TEST(AafWriterHelpers, UrlsFractionsAndNames)
     EXPECT_EQ(AAFWriter::reduceFraction(-4, 3, n, d), 0);
     EXPECT_EQ(n, -1);
 
-    EXPECT_EQ(AAFWriter::compositionNameFromPath("/out/x.aaf/take.aaf"), "take");
-    EXPECT_EQ(AAFWriter::compositionNameFromPath("C:\\out\\scene.aaf.bak"), "scene");
-    EXPECT_EQ(AAFWriter::compositionNameFromPath("a.aaf"), "a");
-    EXPECT_EQ(AAFWriter::compositionNameFromPath("/out/x.aaf/take.mov"), std::nullopt);
-
     EXPECT_EQ(AAFWriter::toWideString("A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAC"), u"A\u00E9\u20AC\U0001F3AC");
     EXPECT_EQ(AAFWriter::toWideString("x\xC3"), u"x\uFFFD");
     EXPECT_EQ(AAFWriter::resultToMessage(0), "");

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "sync_fixture.h"
@@ -200,5 +204,36 @@ TEST(FacadeExports, PathChecksAndFailures)
     // The extension may stand anywhere in the path; the AAF step sequence ends in a result code.
     const int code = v.saveAsAAF((dir / "scene.aaf.bak").string());
     EXPECT_TRUE(log.contains("finish error_code: " + std::to_string(code)));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(FacadeExports, TheLastSyncResultIsWrittenUnderTheFilesName)
+{
+    LogCapture log;
+    FakeMedia media;
+    TestVantor v;
+    importAll(v, media, {movie("/x/a.mov", 36000, 60, 1, 25, 1), sound("/x/a.wav", 35990, 90, 2)});
+    v.sync(0);
+    const auto dir = std::filesystem::temp_directory_path() / ("clavory-sync-export-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string xml = (dir / "day1.xml").string();
+    ASSERT_EQ(v.saveAsXML(xml), 0);
+    std::ifstream in(xml);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("day1"), std::string::npos);
+    EXPECT_NE(text.find("a.mov"), std::string::npos);
+
+    // The name is the file's own, even when a folder of the path holds the extension too.
+    std::filesystem::create_directories(dir / "cut.xml.d");
+    const std::string nested = (dir / "cut.xml.d" / "day2.xml").string();
+    ASSERT_EQ(v.saveAsXML(nested), 0);
+    std::ifstream nestedIn(nested);
+    const std::string nestedText((std::istreambuf_iterator<char>(nestedIn)), std::istreambuf_iterator<char>());
+    EXPECT_NE(nestedText.find("<name>day2</name>"), std::string::npos);
+    EXPECT_EQ(nestedText.find("cut"), std::string::npos);
+
+    // An error inside a writer is caught, logged and reported as failure.
+    EXPECT_EQ(v.saveAsXML((dir / "bad.xml").string(), 17.0f), -1);
+    EXPECT_TRUE(log.contains("Exception!!!!"));
     std::filesystem::remove_all(dir);
 }

@@ -51,6 +51,7 @@ TEST(FcpxmlDocument, RootCarriesTheVersionOfItsFlavour)
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file("document_root_7.fcpxml"));
     EXPECT_FALSE(doc.child("fcpxml").attribute("version"));
+    EXPECT_EQ(dtdProblems("document_root_7.fcpxml", kV17), "");
 }
 
 TEST(FcpxmlDocument, ExportFormatIsNamedBySizeScanAndRate)

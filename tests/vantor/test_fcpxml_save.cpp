@@ -64,6 +64,7 @@ TEST(FcpxmlSave, WritesTheTargetDirectlyWhenNoAudioIsSplit)
     params.version = kDaVinci;
     ASSERT_TRUE(exportDocument(builder.build(false), params, target));
     EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"a.fcpxml"});
+    EXPECT_EQ(dtdProblems(target, kDaVinci), "");
 }
 
 TEST(FcpxmlSave, AFailedSaveLeavesTheTargetAndNoStrayFile)

@@ -52,6 +52,25 @@ TEST(UtilsPaths, ExtensionParentAndName)
     EXPECT_EQ(DecoderBase::getFileName("C:\\x/y\\a.wav"), "a.wav");
 }
 
+TEST(UtilsPaths, CompositionNameIsTheFilesOwnName)
+{
+    struct Row {
+        const char* path;
+        const char* extension;
+        const char* name;
+    };
+    const Row rows[] = {
+        {"/out/day1.xml", ".xml", "day1"},
+        {"C:\\out\\Day 1.xml", ".xml", "Day 1"},
+        {"a.fcpxml", ".fcpxml", "a"},
+        {"/out/cut.xml.d/day1.xml", ".xml", "day1"},  // a folder holding the extension plays no part
+        {"/out/x.aaf/take.aaf", ".aaf", "take"},
+        {"C:/out/scene.aaf.bak", ".aaf", "scene"},
+        {"/out/notes", ".xml", "notes"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(CompositionNameFromPath(r.path, r.extension), r.name) << r.path;
+}
+
 TEST(UtilsText, SplitKeepsEmptyPieces)
 {
     using V = std::vector<std::string>;

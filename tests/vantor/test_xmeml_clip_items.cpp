@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "define/xml_text.h"
 #include "xmeml/xmeml_support.h"
 #include "xmeml_fixtures.h"
 
@@ -240,7 +241,7 @@ TEST(XmemlSupport, SafeTextKeepsValidUtf8AndReplacesTheRest)
         {"\xEF\xBF\xBE", r + r + r},    // U+FFFE is not an XML character
         {std::string("a\0b", 3), "a" + r + "b"},
     };
-    for (const auto& [in, out] : rows) EXPECT_EQ(xmeml::safeText(in), out) << ::testing::PrintToString(in);
+    for (const auto& [in, out] : rows) EXPECT_EQ(XmlSafeText(in), out) << ::testing::PrintToString(in);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -272,8 +273,9 @@ TEST(XmemlDocument, FailedExportLeavesExistingFileAsItWas)
     EXPECT_FALSE(writeXmeml(cameraAndRecorder(), params, folderTarget));
     EXPECT_TRUE(fs::is_directory(folderTarget));
     EXPECT_FALSE(writeXmeml(cameraAndRecorder(), params, (dir / "no_such_folder" / "out.xml").string()));
-    for (const auto& entry : fs::directory_iterator(dir))
-        EXPECT_EQ(entry.path().filename().string().find(".part-"), std::string::npos) << entry.path();
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir)) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"document_folder.xml", "document_keep.xml"}));
 
     // A successful export replaces the old file whole.
     EXPECT_TRUE(writeXmeml(cameraAndRecorder(), params, path));
@@ -288,19 +290,6 @@ TEST(XmemlDocument, SavesUnderItsUtf8Name)
     ASSERT_TRUE(writeXmeml(cameraAndRecorder(), ExportParams{}, path));
     EXPECT_TRUE(fs::exists(fs::u8path(path)));
     EXPECT_EQ(dtdProblems(path), "");
-}
-
-TEST(XmemlDocument, DocumentNameIsTheFileNameAtTheEndOfThePath)
-{
-    const std::pair<std::string, std::string> rows[] = {
-        {"/out/day1.xml", "day1"},
-        {"C:\\out\\Day 1.xml", "Day 1"},
-        {"a.xml", "a"},
-        {"/out/cut.xml.d/day1.xml", "day1"},  // a folder holding ".xml" plays no part
-        {"/out/take.xml.bak", "take"},
-        {"/out/notes", "notes"},
-    };
-    for (const auto& [path, name] : rows) EXPECT_EQ(XmlTimelineMaker::documentName(path), name) << path;
 }
 
 TEST(XmemlDocument, HostileMetadataStillGivesWellFormedDocument)

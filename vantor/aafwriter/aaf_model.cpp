@@ -208,7 +208,7 @@ const Property* Node::find(uint16_t pid) const
 Property& Node::slot(const model::PropertyDef& def)
 {
     if (Property* p = find(def.pid)) return *p;
-    properties.push_back(Property{&def, {}, {}});
+    properties.push_back(Property{&def, {}, {}, {}});
     return properties.back();
 }
 
@@ -315,10 +315,7 @@ Result appendStrongReference(Node* node, const char* property, Node* target)
     if (form == Form::StrongReferenceSet) {
         const auto* key = uniqueKey(target);
         if (!key) return result::kRequiredPropertyMissing;
-        for (const Node* other : value.refs) {
-            const auto* otherKey = uniqueKey(other);
-            if (otherKey && *otherKey == *key) return result::kDuplicateKey;
-        }
+        if (!value.keys.insert(*key).second) return result::kDuplicateKey;
     }
     value.refs.push_back(target);
     target->owner = node;

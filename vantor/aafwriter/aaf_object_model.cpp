@@ -199,20 +199,22 @@ ObjectModel::ObjectModel()
             c.properties.push_back(std::move(def));
         }
     }
+    for (const auto& c : classes_) {
+        classesByName_[c.name] = &c;
+        classesById_[c.id] = &c;
+    }
 }
 
 const ClassDef* ObjectModel::findClass(const Auid& id) const
 {
-    for (const auto& c : classes_)
-        if (c.id == id) return &c;
-    return nullptr;
+    auto it = classesById_.find(id);
+    return it == classesById_.end() ? nullptr : it->second;
 }
 
 const ClassDef* ObjectModel::findClass(std::string_view name) const
 {
-    for (const auto& c : classes_)
-        if (c.name == name) return &c;
-    return nullptr;
+    auto it = classesByName_.find(name);
+    return it == classesByName_.end() ? nullptr : it->second;
 }
 
 const TypeDef* ObjectModel::findType(const Auid& id) const

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <compare>
+#include <functional>
+#include <map>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -144,6 +146,8 @@ private:
     ObjectModel();
     std::vector<ClassDef> classes_;
     std::vector<TypeDef> types_;
+    std::map<std::string, const ClassDef*, std::less<>> classesByName_;
+    std::map<Auid, const ClassDef*> classesById_;
 };
 
 // The property of the root object that holds the meta dictionary (pid 1) and the header (pid 2).

@@ -1,5 +1,5 @@
 // Built-in definitions of the AAF object model that our files use: the classes, their
-// properties and the property types, as the published AAF object specification defines them.
+// properties and the property types, as the AAF object model defines them.
 // Each file carries these definitions in its meta dictionary.
 
 #include "aafwriter/aaf_object_model.h"

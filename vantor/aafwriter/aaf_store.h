@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct Property {
     const model::PropertyDef* def = nullptr;
     std::vector<uint8_t> data;  // stored bytes of a data property
     std::vector<Node*> refs;    // targets of references, in order
+    std::set<std::vector<uint8_t>> keys;  // unique keys of a strong-reference set's members
 };
 
 struct Node {

@@ -87,6 +87,12 @@ float fileFps(const MediaFileInfo& info, float writerRate) { return info.frameRa
         }                                                                                                       \
     } while (0)
 
+// A writer step that failed inside has logged already; leave with its code.
+#define AAF_PASS(call)                                                                                          \
+    do {                                                                                                        \
+        if ((call) < 0) return resultCode_;                                                                     \
+    } while (0)
+
 AAFWriter::AAFWriter(const std::string& aafSDKPath)
 {
     // The process-wide locale is left as it is: numbers elsewhere are formatted in the
@@ -187,93 +193,8 @@ int32_t AAFWriter::writeData(const SyncInfo& syncInfo, const std::string& compos
         return abandonFile();
     }
 
-    auto body = [&]() -> int32_t {
-        aaf::DataDef pictureDef, soundDef;
-        AAF_STEP(dictionary_.lookupDataDef(picture(), pictureDef));
-        AAF_STEP(dictionary_.lookupDataDef(sound(), soundDef));
-
-        aaf::CompositionMob composition;
-        AAF_STEP(dictionary_.createInstance(classId(kCompositionMob), composition));
-        AAF_STEP(composition.initialize(toWideString(compositionName + " SyncMap")));
-        AAF_STEP(composition.setUsageCode(usageTopLevel()));
-        AAF_STEP(header_.addMob(composition));
-
-        const Rational editRate = editRateOf(rate);
-        const auto timecodeBase = static_cast<uint16_t>(GetTimecodeBase(rate));
-        const int64_t compositionLength = ToExportEditUnits(syncInfo.exactLength, rate);
-        const int64_t startFrame = isLinearTimeMode ? syncInfo.exactStartTime.toFrames(*tableRate) : 0;
-        AAF_SUBSTEP(appendTimelineMobSlot_TimeCode(composition, "TC1", 1, compositionLength, startFrame, timecodeBase,
-                                                   1, editRate, isDF, 0));
-
-        // The source chain of every file the sync result knows, and of any segment's
-        // file missing from its map, so that every source clip has its master mob.
-        MasterMobTable table;
-        auto addFile = [&](const std::shared_ptr<MediaFileInfo>& info) -> int32_t {
-            const auto& file = CHECKED_PTR(info);
-            if (table.count(file->sourceURL)) return resultCode_;
-            MasterMobEntry entry;
-            if (makePhysicalAndFileAndMasterMob(info, entry) < 0) return resultCode_;
-            table[file->sourceURL] = entry;
-            return resultCode_;
-        };
-        for (const auto& [path, info] : syncInfo.fileInfoMap) AAF_SUBSTEP(addFile(info));
-        for (const auto* tracks : {&syncInfo.videoSyncTracks, &syncInfo.audioSyncTracks})
-            for (const auto& track : *tracks)
-                for (const auto& segment : track) AAF_SUBSTEP(addFile(segment.fileInfo));
-
-        int32_t slotID = 2;
-        uint32_t physicalTrack = 1;
-        for (const auto& track : syncInfo.videoSyncTracks) {
-            AAF_SUBSTEP(appendComponent_TimelineSlot(composition, track, rate, true, slotID, physicalTrack,
-                                                     compositionLength, table, false));
-            ++slotID;
-            ++physicalTrack;
-        }
-
-        // Audio channel lanes: every audio sync track gives one lane per channel; lane j
-        // carries channel j of each of its segments and references that channel's own
-        // master slot.
-        std::vector<VectorSyncFileInfo> lanes;
-        for (const auto& track : syncInfo.audioSyncTracks) {
-            std::map<int32_t, VectorSyncFileInfo> byChannel;
-            for (const auto& segment : track) {
-                const auto& file = CHECKED_PTR(segment.fileInfo);
-                const AudioTrack* audio = nullptr;
-                for (const auto& t : file->audioTracks)
-                    if (t.sourceTrackID == segment.audioTrackId) {
-                        audio = &t;
-                        break;
-                    }
-                if (!audio) continue;
-                for (int32_t j = 1; j <= audio->channelCount; ++j) {
-                    if (muted(*audio, j)) continue;
-                    const auto slot = masterSoundSlot(*file, segment.audioTrackId, j);
-                    if (!slot) continue;
-                    SyncFileInfo copy = segment;
-                    copy.sourceSlotID = static_cast<int16_t>(*slot);
-                    byChannel[j].push_back(std::move(copy));
-                }
-            }
-            for (auto& [channel, lane] : byChannel) lanes.push_back(std::move(lane));
-        }
-
-        physicalTrack = 1;
-        for (const auto& lane : lanes) {
-            int32_t laneRate = 48000;
-            if (!lane.empty() && lane.front().fileInfo && !lane.front().fileInfo->audioTracks.empty() &&
-                lane.front().fileInfo->audioTracks.front().sampleRate > 0)
-                laneRate = lane.front().fileInfo->audioTracks.front().sampleRate;
-            const int64_t length = syncInfo.exactLength.rescale(laneRate);
-            AAF_SUBSTEP(appendComponent_TimelineSlot(composition, lane, static_cast<float>(laneRate), false, slotID,
-                                                     physicalTrack, length, table, false));
-            ++slotID;
-            ++physicalTrack;
-        }
-        return resultCode_;
-    };
-
     try {
-        if (body() < 0) {
+        if (writeComposition(syncInfo, compositionName, rate, isLinearTimeMode, isDF, *tableRate) < 0) {
             LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_, resultToMessage(resultCode_));
             return abandonFile();
         }
@@ -283,6 +204,93 @@ int32_t AAFWriter::writeData(const SyncInfo& syncInfo, const std::string& compos
         resultCode_ = -1;
         abandonFile();
         throw;
+    }
+    return resultCode_;
+}
+
+int32_t AAFWriter::writeComposition(const SyncInfo& syncInfo, const std::string& compositionName, float rate,
+                                    bool isLinearTimeMode, bool isDF, const sync_timecode::Rate& tableRate)
+{
+    aaf::DataDef pictureDef, soundDef;
+    AAF_STEP(dictionary_.lookupDataDef(picture(), pictureDef));
+    AAF_STEP(dictionary_.lookupDataDef(sound(), soundDef));
+
+    aaf::CompositionMob composition;
+    AAF_STEP(dictionary_.createInstance(classId(kCompositionMob), composition));
+    AAF_STEP(composition.initialize(toWideString(compositionName + " SyncMap")));
+    AAF_STEP(composition.setUsageCode(usageTopLevel()));
+    AAF_STEP(header_.addMob(composition));
+
+    const Rational editRate = editRateOf(rate);
+    const auto timecodeBase = static_cast<uint16_t>(GetTimecodeBase(rate));
+    const int64_t compositionLength = ToExportEditUnits(syncInfo.exactLength, rate);
+    const int64_t startFrame = isLinearTimeMode ? syncInfo.exactStartTime.toFrames(tableRate) : 0;
+    AAF_PASS(appendTimelineMobSlot_TimeCode(composition, "TC1", 1, compositionLength, startFrame, timecodeBase,
+                                               1, editRate, isDF, 0));
+
+    // The source chain of every file the sync result knows, and of any segment's
+    // file missing from its map, so that every source clip has its master mob.
+    MasterMobTable table;
+    auto addFile = [&](const std::shared_ptr<MediaFileInfo>& info) -> int32_t {
+        const auto& file = CHECKED_PTR(info);
+        if (table.count(file->sourceURL)) return resultCode_;
+        MasterMobEntry entry;
+        if (makePhysicalAndFileAndMasterMob(info, entry) < 0) return resultCode_;
+        table[file->sourceURL] = entry;
+        return resultCode_;
+    };
+    for (const auto& [path, info] : syncInfo.fileInfoMap) AAF_PASS(addFile(info));
+    for (const auto* tracks : {&syncInfo.videoSyncTracks, &syncInfo.audioSyncTracks})
+        for (const auto& track : *tracks)
+            for (const auto& segment : track) AAF_PASS(addFile(segment.fileInfo));
+
+    int32_t slotID = 2;
+    uint32_t physicalTrack = 1;
+    for (const auto& track : syncInfo.videoSyncTracks) {
+        AAF_PASS(appendComponent_TimelineSlot(composition, track, rate, true, slotID, physicalTrack,
+                                                 compositionLength, table, false));
+        ++slotID;
+        ++physicalTrack;
+    }
+
+    // Audio channel lanes: every audio sync track gives one lane per channel; lane j
+    // carries channel j of each of its segments and references that channel's own
+    // master slot.
+    std::vector<VectorSyncFileInfo> lanes;
+    for (const auto& track : syncInfo.audioSyncTracks) {
+        std::map<int32_t, VectorSyncFileInfo> byChannel;
+        for (const auto& segment : track) {
+            const auto& file = CHECKED_PTR(segment.fileInfo);
+            const AudioTrack* audio = nullptr;
+            for (const auto& t : file->audioTracks)
+                if (t.sourceTrackID == segment.audioTrackId) {
+                    audio = &t;
+                    break;
+                }
+            if (!audio) continue;
+            for (int32_t j = 1; j <= audio->channelCount; ++j) {
+                if (muted(*audio, j)) continue;
+                const auto slot = masterSoundSlot(*file, segment.audioTrackId, j);
+                if (!slot) continue;
+                SyncFileInfo copy = segment;
+                copy.sourceSlotID = static_cast<int16_t>(*slot);
+                byChannel[j].push_back(std::move(copy));
+            }
+        }
+        for (auto& [channel, lane] : byChannel) lanes.push_back(std::move(lane));
+    }
+
+    physicalTrack = 1;
+    for (const auto& lane : lanes) {
+        int32_t laneRate = 48000;
+        if (!lane.empty() && lane.front().fileInfo && !lane.front().fileInfo->audioTracks.empty() &&
+            lane.front().fileInfo->audioTracks.front().sampleRate > 0)
+            laneRate = lane.front().fileInfo->audioTracks.front().sampleRate;
+        const int64_t length = syncInfo.exactLength.rescale(laneRate);
+        AAF_PASS(appendComponent_TimelineSlot(composition, lane, static_cast<float>(laneRate), false, slotID,
+                                                 physicalTrack, length, table, false));
+        ++slotID;
+        ++physicalTrack;
     }
     return resultCode_;
 }
@@ -773,32 +781,9 @@ std::string AAFWriter::resultToMessage(int32_t code)
     if (aaf::resultToTextBufLen(code, bytes) < 0 || bytes == 0) return {};
     std::u16string text(bytes / sizeof(char16_t), u'\0');
     if (aaf::resultToText(code, text.data(), bytes) < 0) return {};
-    text.resize(text.find(u'\0'));
-    // UTF-16 to UTF-8.
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    if (const size_t end = text.find(u'\0'); end != std::u16string::npos) text.resize(end);
+    // UTF-16 to UTF-8; wchar_t holds each unit and the surrogate pairs are combined.
+    return WideToUtf8(std::wstring(text.begin(), text.end()));
 }
 
 std::u16string AAFWriter::toWideString(const std::string& text)
@@ -853,11 +838,3 @@ std::u16string AAFWriter::toWideString(const std::string& text)
     return out;
 }
 
-std::optional<std::string> AAFWriter::compositionNameFromPath(const std::string& path)
-{
-    const auto sep = path.find_last_of("/\\");
-    const std::string name = sep == std::string::npos ? path : path.substr(sep + 1);
-    const auto ext = name.find(".aaf");
-    if (ext == std::string::npos) return std::nullopt;
-    return name.substr(0, ext);
-}

@@ -86,9 +86,6 @@ public:
     static std::string resultToMessage(int32_t code);
     // UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
     static std::u16string toWideString(const std::string& text);
-    // The composition name of an export path: the file name at its end, up to the first
-    // ".aaf" in it; nothing when the file name has no ".aaf".
-    static std::optional<std::string> compositionNameFromPath(const std::string& path);
     // The master-mob slot of channel `channel` of the file's audio track with that
     // sourceTrackID: the master mob numbers its picture slots first, then every channel
     // of every audio track in order. Nothing when the file has no such track or channel.
@@ -96,6 +93,8 @@ public:
                                                    int32_t channel);
 
 private:
+    int32_t writeComposition(const SyncInfo& syncInfo, const std::string& compositionName, float rate,
+                             bool isLinearTimeMode, bool isDF, const sync_timecode::Rate& tableRate);
     int32_t abandonFile();
     bool muted(const AudioTrack& track, int32_t channel) const;
 

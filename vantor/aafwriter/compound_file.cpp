@@ -45,6 +45,13 @@ char16_t upper(char16_t c)
     return c;
 }
 
+std::u16string upperName(const std::u16string& name)
+{
+    std::u16string key(name);
+    for (auto& c : key) c = upper(c);
+    return key;
+}
+
 uint32_t sectorsFor(uint64_t bytes, uint32_t unit)
 {
     return static_cast<uint32_t>((bytes + unit - 1) / unit);
@@ -78,11 +85,8 @@ void CompoundFileWriter::checkName(Handle parent, const std::u16string& name) co
     if (name.empty() || name.size() > 31) throw std::invalid_argument("compound file: bad entry name");
     for (char16_t c : name)
         if (c == u'/' || c == u'\\' || c == u':' || c == u'!') throw std::invalid_argument("compound file: bad entry name");
-    for (int32_t child : entries_[parent].children) {
-        const auto& other = entries_[child].name;
-        if (!compoundNameLess(other, name) && !compoundNameLess(name, other))
-            throw std::invalid_argument("compound file: duplicate entry name");
-    }
+    if (entries_[parent].childKeys.count(upperName(name)))
+        throw std::invalid_argument("compound file: duplicate entry name");
 }
 
 void CompoundFileWriter::setClassId(Handle storage, const ClassId& clsid)
@@ -100,6 +104,7 @@ CompoundFileWriter::Handle CompoundFileWriter::addStorage(Handle parent, const s
     entries_.push_back(std::move(e));
     const auto id = static_cast<Handle>(entries_.size() - 1);
     entries_[parent].children.push_back(id);
+    entries_[parent].childKeys.insert(upperName(name));
     return id;
 }
 
@@ -112,6 +117,7 @@ void CompoundFileWriter::addStream(Handle parent, const std::u16string& name, st
     e.data = std::move(data);
     entries_.push_back(std::move(e));
     entries_[parent].children.push_back(static_cast<int32_t>(entries_.size() - 1));
+    entries_[parent].childKeys.insert(upperName(name));
 }
 
 std::vector<uint8_t> CompoundFileWriter::serialize() const

@@ -4,6 +4,7 @@
 // AAF files are stored this way.
 
 #include <array>
+#include <set>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ private:
         ClassId clsid{};
         std::vector<uint8_t> data;
         std::vector<int32_t> children;
+        std::set<std::u16string> childKeys;  // upper-cased names, to refuse duplicates quickly
     };
     std::vector<Entry> entries_;
     uint64_t filetime_ = 0;

@@ -207,3 +207,10 @@ bool IsAudioChannelMuted(const AudioTrack& track, int32_t channel)
         if (muted == channel) return true;
     return track.channelMuteMask == channel;
 }
+
+std::string CompositionNameFromPath(const std::string& path, const std::string& extension)
+{
+    const auto sep = path.find_last_of("/\\");
+    const std::string fileName = sep == std::string::npos ? path : path.substr(sep + 1);
+    return fileName.substr(0, fileName.find(extension));
+}

@@ -21,6 +21,11 @@ std::string WideToUtf8(const std::wstring& text);
 
 std::string UrlEncodePath(const std::string& text);
 
+// The name an export takes from its target: the file name at the end of the path, up to
+// the first occurrence of the extension in it ("/out/cut.xml.d/day1.xml" gives day1,
+// "C:/out/scene.aaf.bak" gives scene).
+std::string CompositionNameFromPath(const std::string& path, const std::string& extension);
+
 // A new random version-4 UUID as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 std::string GenerateUUID();
 

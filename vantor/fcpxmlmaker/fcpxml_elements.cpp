@@ -15,6 +15,24 @@ using fcpxml::Time;
 
 namespace {
 
+// An audio-channel-source (1.6 and later) or audio-source (1.5) of the channels
+// srcCh names. markInactive adds active "0", except to camera sound that is kept.
+pugi::xml_node appendChannelSource(pugi::xml_node parent, const std::string& role, const std::string& srcCh,
+                                   int32_t version, bool keepCameraAudio, bool markInactive)
+{
+    if (version == fcpxml::kVersion15) {
+        pugi::xml_node source = parent.append_child("audio-source");
+        fcpxml::setAttr(source, "name", role.size() > 9 ? role.substr(9) : std::string());
+        fcpxml::setAttr(source, "srcCh", srcCh);
+        return source;
+    }
+    pugi::xml_node source = parent.append_child("audio-channel-source");
+    fcpxml::setAttr(source, "role", role);
+    if (markInactive && !(role == "dialogue.Camera" && keepCameraAudio)) fcpxml::setAttr(source, "active", "0");
+    fcpxml::setAttr(source, "srcCh", srcCh);
+    return source;
+}
+
 // The sequence audio rates the DTD accepts, in Hz and as written.
 constexpr std::array<std::pair<int32_t, std::string_view>, 7> kAudioRates{{{32000, "32k"},
                                                                            {44100, "44.1k"},
@@ -132,41 +150,20 @@ pugi::xml_node FcpXMLMaker::Impl::appendAudioChannelSource(Node parent, const st
                                                            const std::string& srcCh)
 {
     if (srcCh.empty()) return {};
-    if (version == fcpxml::kVersion15) {
-        Node source = parent.append_child("audio-source");
-        fcpxml::setAttr(source, "name", role.size() > 9 ? role.substr(9) : std::string());
-        fcpxml::setAttr(source, "srcCh", srcCh);
-        return source;
-    }
-    Node source = parent.append_child("audio-channel-source");
-    fcpxml::setAttr(source, "role", role);
-    if (!(role == "dialogue.Camera" && syncSetting.keepCameraAudio)) fcpxml::setAttr(source, "active", "0");
-    fcpxml::setAttr(source, "srcCh", srcCh);
-    return source;
+    return appendChannelSource(parent, role, srcCh, version, syncSetting.keepCameraAudio, true);
 }
 
 pugi::xml_node FcpXMLMaker::Impl::appendAudioChannelSource(Node parent, const std::string& role, int32_t srcCh,
                                                            bool active)
 {
-    if (version == fcpxml::kVersion15) {
-        Node source = parent.append_child("audio-source");
-        fcpxml::setAttr(source, "name", role.size() > 9 ? role.substr(9) : std::string());
-        fcpxml::setAttr(source, "srcCh", srcCh);
-        return source;
-    }
-    Node source = parent.append_child("audio-channel-source");
-    fcpxml::setAttr(source, "role", role);
-    if (active && !(role == "dialogue.Camera" && syncSetting.keepCameraAudio)) fcpxml::setAttr(source, "active", "0");
-    fcpxml::setAttr(source, "srcCh", srcCh);
-    return source;
+    return appendChannelSource(parent, role, std::to_string(srcCh), version, syncSetting.keepCameraAudio, active);
 }
 
 pugi::xml_node FcpXMLMaker::Impl::appendConformRate(Node parent, float rate)
 {
     Node conform = parent.append_child("conform-rate");
-    const std::string text = std::isfinite(rate) && rate == std::floor(rate)
-                                 ? std::to_string(static_cast<int64_t>(rate))
-                                 : fmt::format("{:.2f}", rate);
+    const bool whole = std::isfinite(rate) && std::fabs(rate) < 1.0e6f && rate == std::floor(rate);
+    const std::string text = whole ? std::to_string(static_cast<int64_t>(rate)) : fmt::format("{:.2f}", rate);
     // The attribute holds a closed list of rates; any other source rate is left to
     // the asset's own format rather than written as a value no reader accepts.
     for (std::string_view allowed : kConformRates)

@@ -3,14 +3,10 @@
 // per-track audio assets first get their MOV files in a folder beside the target,
 // and the document is staged in that folder.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -18,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "audiomov/audio_mov_writer.h"
+#include "define/atomic_file.h"
 #include "define/log.h"
 #include "define/utils.h"
 #include "fcpxmlmaker/fcpxml_maker_impl.h"
@@ -35,43 +32,6 @@ public:
     std::string text;
 };
 
-bool writeAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes the bytes to a new file beside the target and renames it over the
-// target; on any failure the new file is removed and the target left as it was.
-bool replaceFile(const fs::path& target, const std::string& bytes)
-{
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::random_device random;
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = (folder / fmt::format(".{}.{:08x}.part", target.filename().string(), random())).string();
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 fs::path audioFolderCandidate(const fs::path& absoluteTarget, int index)
 {
     std::string name = absoluteTarget.string() + ".audio";
@@ -88,7 +48,7 @@ bool FcpXMLMaker::Impl::save(const std::string& path)
     if (audioExports.empty()) {
         StringWriter writer;
         document.save(writer, "\t", kSaveFlags, pugi::encoding_auto);
-        return replaceFile(target, writer.text);
+        return WriteFileAtomically(path, writer.text);
     }
 
     fs::path folder;

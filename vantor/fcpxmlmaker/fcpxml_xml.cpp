@@ -5,49 +5,11 @@
 #include <limits>
 #include <stdexcept>
 
+#include "define/xml_text.h"
+
 namespace fcpxml {
 
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-bool isXmlControl(unsigned char c)
-{
-    return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
-}
-
-// Length of the well-formed UTF-8 sequence at text[i] whose code point XML allows, or 0.
-size_t validSequenceLength(std::string_view text, size_t i)
-{
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) return isXmlControl(lead) ? 0 : 1;
-    size_t length = 0;
-    uint32_t cp = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        cp = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        cp = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        cp = lead & 0x07u;
-    } else {
-        return 0;  // stray continuation byte, overlong lead or beyond U+10FFFF
-    }
-    if (i + length > text.size()) return 0;
-    for (size_t k = 1; k < length; ++k) {
-        const unsigned char c = byte(i + k);
-        if ((c & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (c & 0x3Fu);
-    }
-    if (length == 3 && cp < 0x800) return 0;
-    if (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) return 0;
-    if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
-    if (cp == 0xFFFE || cp == 0xFFFF) return 0;
-    return length;
-}
 
 int64_t floorDiv(__int128 n, __int128 d)
 {
@@ -66,24 +28,6 @@ std::pair<__int128, __int128> inFrames(const Time& time, const Rate& rate)
 }
 
 }  // namespace
-
-std::string xmlSafeText(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        const size_t n = validSequenceLength(text, i);
-        if (n == 0) {
-            out += kReplacement;
-            ++i;
-        } else {
-            out.append(text.substr(i, n));
-            i += n;
-        }
-    }
-    return out;
-}
 
 std::string encodeControlBytes(std::string_view text)
 {
@@ -107,7 +51,7 @@ pugi::xml_attribute setAttr(pugi::xml_node node, const char* name, std::string_v
 {
     pugi::xml_attribute attr = node.attribute(name);
     if (!attr) attr = node.append_attribute(name);
-    attr.set_value(xmlSafeText(value).c_str());
+    attr.set_value(XmlSafeText(value).c_str());
     return attr;
 }
 

@@ -17,16 +17,12 @@ namespace fcpxml {
 using sync_timecode::Rate;
 using sync_timecode::Time;
 
-// The text with every byte sequence XML 1.0 cannot carry (invalid UTF-8, control
-// characters other than tab, line feed and carriage return, U+FFFE/U+FFFF)
-// replaced by U+FFFD. Texts from media metadata pass through here.
-std::string xmlSafeText(std::string_view text);
-
 // Percent-encodes the control bytes (below 0x20, and 0x7F) that a URL path may
 // still hold, so that the encoded path stays both resolvable and well-formed.
 std::string encodeControlBytes(std::string_view text);
 
-// Sets the attribute (appending it when missing, replacing its value otherwise).
+// Sets the attribute (appending it when missing, replacing its value otherwise);
+// text values pass through XmlSafeText.
 pugi::xml_attribute setAttr(pugi::xml_node node, const char* name, std::string_view value);
 pugi::xml_attribute setAttr(pugi::xml_node node, const char* name, int64_t value);
 pugi::xml_attribute setTime(pugi::xml_node node, const char* name, const Time& time);

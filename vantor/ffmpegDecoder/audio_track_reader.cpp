@@ -11,22 +11,9 @@ extern "C" {
 #include "define/log.h"
 #include "define/sample_rate_estimate.h"
 #include "ffmpegDecoder/first_frame.h"
+#include "ffmpegDecoder/stream_info.h"
 
 namespace {
-
-std::string errorText(int code)
-{
-    char text[64] = {0};
-    av_strerror(code, text, sizeof(text) - 1);
-    return text;
-}
-
-std::string fourCCText(uint32_t tag)
-{
-    char text[AV_FOURCC_MAX_STRING_SIZE] = {0};
-    av_fourcc_make_string(text, tag);
-    return text;
-}
 
 int32_t sampleKind(int format)
 {
@@ -128,7 +115,7 @@ std::vector<AudioTrackSamples> initVideoAndAudioDecoder(const AudioReadSource& s
                 LOG_ERROR("AUDIO_DECODER_OPEN_FAILED path: {} avStreamIndex: {} uiTrackOrdinal: {} codecName: {} "
                           "errorCode: {} error: {}",
                           source.path, entry.avStreamIndex, entry.uiTrackOrdinal, codec->name, result,
-                          errorText(result));
+                          ffmpegErrorText(result));
                 avcodec_free_context(&ctx);
             } else {
                 tracks[k].decoder = ctx;
@@ -212,7 +199,7 @@ std::vector<AudioTrackSamples> readAudioTrackDataAndFirstFrame(const AudioReadSo
             if (sent < 0) {
                 LOG_WARN("AUDIO_PACKET_SEND_FAILED path: {} avStreamIndex: {} uiTrackOrdinal: {} errorCode: {} "
                          "error: {}",
-                         source.path, entry.avStreamIndex, entry.uiTrackOrdinal, sent, errorText(sent));
+                         source.path, entry.avStreamIndex, entry.uiTrackOrdinal, sent, ffmpegErrorText(sent));
             } else {
                 int64_t total = 0;
                 while (readingAudio && avcodec_receive_frame(track.decoder, frame) >= 0) {

@@ -33,20 +33,6 @@ constexpr const char* kExpectedFfmpegVersion = "6.1.6";
 
 enum OpenState : int { Ready = 1, Opened = 0, ProbeFailed = 2, OpenFailed = 3 };
 
-std::string errorText(int code)
-{
-    char text[64] = {0};
-    av_strerror(code, text, sizeof(text) - 1);
-    return text;
-}
-
-std::string fourCCText(uint32_t tag)
-{
-    char text[AV_FOURCC_MAX_STRING_SIZE] = {0};
-    av_fourcc_make_string(text, tag);
-    return text;
-}
-
 std::string decoderName(AVCodecID id)
 {
     const AVCodec* codec = avcodec_find_decoder(id);
@@ -122,7 +108,7 @@ FfmpegDecoder::Impl::Impl(const std::string& path) : filePath(path)
     resultCode = avformat_find_stream_info(formatContext, nullptr);
     if (resultCode < 0) {
         openState = ProbeFailed;
-        LOG_WARN("avformat_find_stream_info errorCode: {}, msg: {}", resultCode, errorText(resultCode));
+        LOG_WARN("avformat_find_stream_info errorCode: {}, msg: {}", resultCode, ffmpegErrorText(resultCode));
         return;
     }
     openState = Ready;

@@ -10,6 +10,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
+#include <libavutil/error.h>
 }
 
 #include "define/log.h"
@@ -119,4 +120,18 @@ std::string trimSpaces(const std::string& text)
     if (first == std::string::npos) return {};
     const auto last = text.find_last_not_of(' ');
     return text.substr(first, last - first + 1);
+}
+
+std::string ffmpegErrorText(int code)
+{
+    char text[64] = {0};
+    av_strerror(code, text, sizeof(text) - 1);
+    return text;
+}
+
+std::string fourCCText(uint32_t tag)
+{
+    char text[AV_FOURCC_MAX_STRING_SIZE] = {0};
+    av_fourcc_make_string(text, tag);
+    return text;
 }

@@ -25,5 +25,11 @@ std::optional<double> rotateTagValue(const AVStream* stream);
 // The stream's duration in seconds when it is at least one microsecond.
 bool streamDurationSeconds(const AVStream* stream, double& seconds);
 
+// FFmpeg's message for an error code.
+std::string ffmpegErrorText(int code);
+
+// The printable form of a codec tag ("avc1", "[0][0][0][0]" for zero bytes).
+std::string fourCCText(uint32_t tag);
+
 // The text between the first and the last character that is not a blank (" ").
 std::string trimSpaces(const std::string& text);

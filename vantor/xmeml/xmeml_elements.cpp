@@ -7,6 +7,7 @@
 #include "define/frame_rate.h"
 #include "define/timecode.h"
 #include "define/utils.h"
+#include "define/xml_text.h"
 #include "sync/timeline_layout.h"
 #include "xmeml/xml_timeline_maker_impl.h"
 #include "xmeml/xmeml_support.h"
@@ -32,7 +33,7 @@ int32_t fileChannelNumber(const MediaFileInfo& file, size_t trackIndex, int32_t 
 pugi::xml_node appendText(pugi::xml_node parent, const char* name, const std::string& text)
 {
     pugi::xml_node node = parent.append_child(name);
-    if (!text.empty()) node.text().set(safeText(text).c_str());
+    if (!text.empty()) node.text().set(XmlSafeText(text).c_str());
     return node;
 }
 
@@ -47,7 +48,7 @@ void setId(pugi::xml_node node, const std::string& id)
 {
     pugi::xml_attribute attribute = node.attribute("id");
     if (!attribute) attribute = node.prepend_attribute("id");
-    attribute.set_value(safeText(id).c_str());
+    attribute.set_value(XmlSafeText(id).c_str());
 }
 
 }  // namespace xmeml

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "define/atomic_file.h"
 #include "define/log.h"
 #include "define/timecode.h"
 #include "define/utils.h"
@@ -242,7 +243,7 @@ bool XmlTimelineMaker::Impl::write(const std::string& path, const std::string& n
     StringWriter output;
     document.save(output, "\t", pugi::format_indent, pugi::encoding_utf8);
     std::string error;
-    if (!xmeml::writeFileAtomically(path, output.text, &error)) {
+    if (!WriteFileAtomically(path, output.text, &error)) {
         LOG_ERROR("xmeml save failed: {}", error);
         return false;
     }
@@ -416,7 +417,3 @@ bool XmlTimelineMaker::write(const std::string& path, const std::string& name, c
                         isLinearTimeMode);
 }
 
-std::string XmlTimelineMaker::documentName(const std::string& path)
-{
-    return xmeml::documentNameFromPath(path);
-}

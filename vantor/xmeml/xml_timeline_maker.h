@@ -22,10 +22,6 @@ public:
     bool write(const std::string& path, const std::string& name, const SyncInfo& syncInfo, float fps, bool isDF,
                int32_t audioRate, int32_t width, int32_t height, bool includeSyncedClips, bool isLinearTimeMode);
 
-    // The name an export to path is given: the file name at the end of the path
-    // up to its first ".xml" ("/out/day 1.xml" gives "day 1"); folders never count.
-    static std::string documentName(const std::string& path);
-
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -1,0 +1,96 @@
+#pragma once
+// Hand-made media records and sync results shared by the exporter tests (AAF,
+// FCPXML, xmeml), and the xmllint DTD check of a written document.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include "define/records.h"
+
+namespace sync_fixtures {
+
+using FilePtr = std::shared_ptr<MediaFileInfo>;
+using sync_timecode::Time;
+
+struct AudioSpec {
+    int16_t channels = 2;
+    int32_t sampleRate = 48000;
+    int16_t bitDepth = 24;
+    int16_t sourceTrackID = 0;  // 0: the next number after the tracks before it
+    int16_t muteMask = 0;
+};
+
+// The file name part of a path.
+std::string fileName(const std::string& path);
+
+// A PCM audio track record of the spec; its source track is spec.sourceTrackID,
+// else sourceTrackID.
+AudioTrack audioTrack(const AudioSpec& spec, int16_t number, int16_t sourceTrackID);
+
+// Audio specs of 48 kHz, 24 bit tracks, one per entry of channels.
+std::vector<AudioSpec> pcmTracks(const std::vector<int16_t>& channels);
+
+// A camera clip in a QuickTime container: file timecode label `timecode` at fps,
+// one video track per entry of videoTrackIDs and the audio tracks given, numbered
+// on after the video tracks.
+FilePtr makeMovie(const std::string& path, float fps, bool isDF, const std::string& timecode, double seconds,
+                  const std::vector<AudioSpec>& audio, int32_t width = 1920, int32_t height = 1080,
+                  const std::vector<int16_t>& videoTrackIDs = {1});
+
+// A broadcast-wave recording starting at `start` (time of day, sample exact) with
+// one track, its timecode rate given by fps and isDF.
+FilePtr makeWave(const std::string& path, float fps, bool isDF, const Time& start, double seconds,
+                 const AudioSpec& audio = {});
+
+// An AAC file in a QuickTime container (no timecode, frame rate 0), one 44.1 kHz
+// track per entry.
+FilePtr makeAudioFile(const std::string& path, double seconds, const std::vector<int16_t>& channels);
+
+SyncFileInfo makeSegment(const FilePtr& file, const Time& position, const Time& length, const Time& sourceIn = {},
+                         int16_t audioTrackId = 0);
+
+// Lays out a sync result by hand: groups of files placed by their timecode,
+// either at their real distance (linear) or back to back.
+class SyncBuilder {
+public:
+    explicit SyncBuilder(SyncSetting setting = {});
+
+    // A sync group of the files; groups are laid out in the order they are added.
+    void addGroup(const std::vector<FilePtr>& members);
+    // The file's video on video track `track` (0-based).
+    void placeVideo(const FilePtr& file, size_t track);
+    // The file's audio track at position trackIndex of audioTracks on audio lane `lane` (0-based).
+    void placeAudio(const FilePtr& file, size_t trackIndex, size_t lane);
+
+    SyncInfo build(bool linear) const;
+
+private:
+    struct Placement {
+        FilePtr file;
+        bool video = true;
+        size_t trackIndex = 0;
+        size_t lane = 0;
+    };
+    SyncSetting setting_;
+    std::vector<std::vector<FilePtr>> groups_;
+    std::vector<Placement> placements_;
+};
+
+// xmllint's complaints about the file against the DTD at dtdPath; empty when it validates.
+std::string xmllintProblems(const std::string& dtdPath, const std::string& path);
+
+// Fails with "not valid <format>: <problems>" when problems is not empty, else loads
+// the file into doc and fails when it is not well-formed.
+::testing::AssertionResult validAndLoaded(const std::string& path, const std::string& problems, const char* format,
+                                          pugi::xml_document& doc);
+
+// The texts of the nodes, or the values of the attributes, the XPath query
+// selects, in document order.
+std::vector<std::string> selectTexts(const pugi::xml_node& node, const char* query);
+
+}  // namespace sync_fixtures
