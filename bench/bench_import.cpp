@@ -51,6 +51,8 @@ extern "C" {
 #include "ffmpegDecoder/ffmpeg_decoder.h"
 #include "ltc_signal.h"
 
+#include "quiet_stdout.h"
+
 extern char** environ;
 
 namespace {
@@ -61,31 +63,6 @@ constexpr double kClipSeconds = 18.0;  // longer than the packet budget covers
 constexpr int kLtcChannel = 1;         // 0-based: channel 2
 constexpr int kRuns = 3;               // staged runs; the median is reported
 const ltc_signal::Timecode kStart{14, 30, 0, 0};
-
-// The library prints a line for every destroyed record; the report goes to the saved
-// standard output so that it stays readable.
-class Report {
-public:
-    Report()
-    {
-        std::fflush(stdout);
-        saved_ = ::dup(1);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0) {
-            ::dup2(null, 1);
-            ::close(null);
-        }
-    }
-    template <typename... Args>
-    void print(fmt::format_string<Args...> format, Args&&... args) const
-    {
-        const std::string text = fmt::format(format, std::forward<Args>(args)...);
-        if (saved_ >= 0) (void)!::write(saved_, text.data(), text.size());
-    }
-
-private:
-    int saved_ = -1;
-};
 
 double since(Clock::time_point begin)
 {
@@ -234,7 +211,7 @@ double median(std::vector<double> v)
 
 int measure(const std::string& path)
 {
-    Report out;
+    QuietStdout out;
     std::error_code ec;
     // The library log goes to logs/vantor.log below the working directory, as in an import.
     std::filesystem::current_path(std::filesystem::path(path).parent_path(), ec);

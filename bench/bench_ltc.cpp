@@ -52,6 +52,8 @@ extern "C" {
 #include "ffmpegDecoder/audio_track_reader.h"
 #include "ltc_signal.h"
 
+#include "quiet_stdout.h"
+
 namespace {
 
 constexpr int kSampleRate = 48000;
@@ -61,31 +63,6 @@ constexpr double kFileSeconds = 8.0;    // longer than the packet budget covers
 constexpr std::size_t kLibltcChunk = 4096;
 
 using Clock = std::chrono::steady_clock;
-
-// The library prints a line for every destroyed record; the report goes to the saved
-// standard output so that it stays readable.
-class Report {
-public:
-    Report()
-    {
-        std::fflush(stdout);
-        saved_ = ::dup(1);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0) {
-            ::dup2(null, 1);
-            ::close(null);
-        }
-    }
-    template <typename... Args>
-    void print(fmt::format_string<Args...> format, Args&&... args) const
-    {
-        const std::string text = fmt::format(format, std::forward<Args>(args)...);
-        if (saved_ >= 0) (void)!::write(saved_, text.data(), text.size());
-    }
-
-private:
-    int saved_ = -1;
-};
 
 // ---------------------------------------------------------------------------------
 // Truth and results
@@ -461,7 +438,7 @@ std::string channelList(const std::vector<int>& channels)
 // A recorder file seldom starts on a frame boundary. For files that start part of the
 // way into a word, the start timecode our stage gives (not part of the goal: the
 // fixtures above start on a word). LTC at 25 fps from our generator, one channel.
-void startPhases(const Report& out, std::size_t windowSamples)
+void startPhases(const QuietStdout& out, std::size_t windowSamples)
 {
     constexpr int kFrame = kSampleRate / 25;
     ltc_signal::Spec spec;
@@ -491,7 +468,7 @@ void startPhases(const Report& out, std::size_t windowSamples)
 
 int main()
 {
-    Report out;
+    QuietStdout out;
     std::error_code ec;
     std::string pattern = (std::filesystem::temp_directory_path(ec) / "clavory-bench-ltc-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {

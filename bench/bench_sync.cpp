@@ -23,30 +23,9 @@
 #include "media_reader.h"
 #include "vantor.h"
 
+#include "quiet_stdout.h"
+
 namespace {
-
-// The library prints a notice for every destroyed record; keep the report readable.
-class QuietStdout {
-public:
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        saved_ = ::dup(1);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0) {
-            ::dup2(null, 1);
-            ::close(null);
-        }
-    }
-    // Standard output stays quiet to the end: records are destroyed until the process exits.
-    void print(const std::string& line) const
-    {
-        if (saved_ >= 0) (void)!::write(saved_, line.data(), line.size());
-    }
-
-private:
-    int saved_ = -1;
-};
 
 std::map<std::string, MediaFileInfo>& catalogue()
 {

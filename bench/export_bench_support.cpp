@@ -9,6 +9,8 @@
 #include <iostream>
 #include <memory>
 
+#include "quiet_stdout.h"
+
 namespace export_bench {
 
 namespace {
@@ -16,37 +18,6 @@ namespace {
 using sync_timecode::Time;
 
 constexpr int kTakes = 500;
-
-// The library prints notices (UUIDs, destroyed records, sound slots) to standard
-// output; they are sent to /dev/null while they would drown the report.
-class QuietStdout {
-public:
-    QuietStdout()
-    {
-        std::cout.flush();
-        std::fflush(stdout);
-        saved_ = ::dup(1);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0) {
-            ::dup2(null, 1);
-            ::close(null);
-        }
-    }
-    ~QuietStdout()
-    {
-        std::cout.flush();
-        std::fflush(stdout);
-        if (saved_ >= 0) {
-            ::dup2(saved_, 1);
-            ::close(saved_);
-        }
-    }
-    QuietStdout(const QuietStdout&) = delete;
-    QuietStdout& operator=(const QuietStdout&) = delete;
-
-private:
-    int saved_ = -1;
-};
 
 std::shared_ptr<MediaFileInfo> camera(int take, const ThousandFileShape& shape)
 {
@@ -182,7 +153,7 @@ void runThousandFileExport(benchmark::State& state, const ThousandFileShape& sha
 {
     const std::string path =
         (std::filesystem::temp_directory_path() / (stem + "_" + std::to_string(::getpid()) + extension)).string();
-    QuietStdout quiet;
+    QuietStdout quiet(true);
     {
         const SyncInfo info = thousandFiles(shape);
         for (auto _ : state) {
