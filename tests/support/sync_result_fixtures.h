@@ -28,7 +28,7 @@ struct AudioSpec {
 // The file name part of a path.
 std::string fileName(const std::string& path);
 
-// A PCM audio track record of the spec; its source track is spec.sourceTrackID,
+// A PCM audio track record described by `spec`; its source track is spec.sourceTrackID,
 // else sourceTrackID.
 AudioTrack audioTrack(const AudioSpec& spec, int16_t number, int16_t sourceTrackID);
 
