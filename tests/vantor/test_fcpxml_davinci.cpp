@@ -146,8 +146,10 @@ TEST(FcpxmlDaVinci, SplitCameraTracksGetTheirOwnAssets)
     std::filesystem::remove_all(path + ".audio");
     pugi::xml_document doc;
     ASSERT_TRUE(exportAndLoad(info, davinci(), path, doc));
-    // The recorder sorts first: the camera is asset_1.
-    const auto assets = nodes(doc, "//asset[starts-with(@id,'asset_1_audio_')]");
+    // Asset ids follow the media paths' order, which depends on where the tests run.
+    const std::string camera = values(doc, "//asset[@name='fcpxml_two_stereo' and @hasVideo='1']/@id").at(0);
+    const std::string prefix = camera + "_audio_";
+    const auto assets = nodes(doc, ("//asset[starts-with(@id,'" + prefix + "')]").c_str());
     ASSERT_EQ(assets.size(), 2u);
     for (const pugi::xml_node& asset : assets) {
         EXPECT_STREQ(asset.attribute("start").value(), "0/1s");
@@ -156,10 +158,9 @@ TEST(FcpxmlDaVinci, SplitCameraTracksGetTheirOwnAssets)
         EXPECT_FALSE(asset.attribute("hasVideo"));
     }
     // The project's camera sound plays from them, starting at each segment's source-in.
-    EXPECT_EQ(values(doc, "//sequence//clip/audio[starts-with(@ref,'asset_1_audio_')]/@ref"),
-              (Strings{"asset_1_audio_2", "asset_1_audio_1"}));
-    EXPECT_EQ(values(doc, "//sequence//clip/audio[starts-with(@ref,'asset_1_audio_')]/@start"),
-              (Strings{"0/1s", "0/1s"}));
+    const std::string audio = "//sequence//clip/audio[starts-with(@ref,'" + prefix + "')]";
+    EXPECT_EQ(values(doc, (audio + "/@ref").c_str()), (Strings{prefix + "2", prefix + "1"}));
+    EXPECT_EQ(values(doc, (audio + "/@start").c_str()), (Strings{"0/1s", "0/1s"}));
 }
 
 }  // namespace
