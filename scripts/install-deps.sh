@@ -13,7 +13,7 @@ PACKAGES=(
   libmpv-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   ffmpeg libimage-exiftool-perl libxml2-utils xvfb xauth
-  libgsf-1-dev libltc-dev
+  libgsf-1-dev libltc-dev locales
   clang-14 libclang-rt-14-dev
 )
 

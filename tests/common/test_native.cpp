@@ -5,6 +5,8 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -36,9 +38,18 @@ TEST(MediaLocale, NumericAndCollationBecomeCOnly)
 
 TEST(MediaLocale, CommaLocaleTurnsToPoint)
 {
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale installed";
-    configure_media_locale();
     char text[32];
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+        // Not installed system-wide: compile it into the test's own folder.
+        const std::string dir = std::filesystem::absolute("locales").string();
+        std::filesystem::create_directories(dir);
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0) ::setenv("LOCPATH", dir.c_str(), 1);
+        if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale available";
+    }
+    std::snprintf(text, sizeof text, "%.2f", 1.5);
+    ASSERT_STREQ(text, "1,50");  // the locale really uses a decimal comma
+    configure_media_locale();
     std::snprintf(text, sizeof text, "%.2f", 1.5);
     EXPECT_STREQ(text, "1.50");
 }

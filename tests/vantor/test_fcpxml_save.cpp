@@ -157,14 +157,17 @@ TEST(FcpxmlSave, DaVinciWritesOneMovPerCameraTrackBesideTheDocument)
     pugi::xml_document doc;
     ASSERT_TRUE(exportAndLoad(stereoCameraSync(source), params, target, doc));
 
+    // Asset ids follow the media paths' order, which depends on where the temporary folder is.
+    const std::string camera = values(doc, "//asset[@hasVideo='1']/@id").at(0);
+    const std::vector<std::string> names{camera + "_audio_1.mov", camera + "_audio_2.mov"};
     const std::string folder = dir.file("a.fcpxml.audio-1");
-    EXPECT_EQ(listing(folder), (std::vector<std::string>{"asset_1_audio_1.mov", "asset_1_audio_2.mov"}));
+    EXPECT_EQ(listing(folder), names);
     EXPECT_TRUE(listing(dir.file("a.fcpxml.audio")).empty());
-    EXPECT_EQ(values(doc, "//asset[starts-with(@id,'asset_1_audio_')]/@src"),
-              (std::vector<std::string>{UrlEncodePath(folder + "/asset_1_audio_1.mov"),
-                                        UrlEncodePath(folder + "/asset_1_audio_2.mov")}));
-    EXPECT_NE(values(doc, "//asset[@id='asset_1']/@src").front().find("A%20001%20%C3%A9.mov"), std::string::npos);
-    for (const char* name : {"asset_1_audio_1.mov", "asset_1_audio_2.mov"}) {
+    EXPECT_EQ(values(doc, ("//asset[starts-with(@id,'" + camera + "_audio_')]/@src").c_str()),
+              (std::vector<std::string>{UrlEncodePath(folder + "/" + names[0]), UrlEncodePath(folder + "/" + names[1])}));
+    EXPECT_NE(values(doc, ("//asset[@id='" + camera + "']/@src").c_str()).front().find("A%20001%20%C3%A9.mov"),
+              std::string::npos);
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const auto streams = probe(folder + "/" + name);
         ASSERT_EQ(streams.size(), 1u);
