@@ -24,6 +24,10 @@ inline int run_widget_tests(int argc, char **argv, bool needs_display)
                              "xvfb-run -a.\n");
         return 1;
     }
+    // The OpenGL tests draw on the X display even when the shell asks every Qt
+    // program for the offscreen platform, whose backing store cannot flush GL widgets.
+    if (needs_display)
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
 
     QSurfaceFormat format;
     format.setVersion(3, 3);

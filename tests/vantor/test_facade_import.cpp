@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <stdexcept>
 
@@ -131,20 +132,25 @@ TEST(FacadeImport, CancelStopsTakingFilesAndStillFinishesOnce)
     {
         TestVantor v;
         // Cancelled as soon as the first file is reported: the workers finish the files they
-        // hold and take no further one.
+        // hold and take no further one. Under load other workers may have reported files
+        // before the cancel, so the bound counts from what was reported when it returned.
         const ImportCallback report = calls.callback();
         std::atomic<bool> cancelled{false};
+        std::atomic<std::size_t> reportedAtCancel{0};
         v.importFiles(
             list,
             [&](std::shared_ptr<MediaFileInfo> r) {
-                if (!cancelled.exchange(true)) v.cancleImportFiles();
+                if (!cancelled.exchange(true)) {
+                    v.cancleImportFiles();
+                    reportedAtCancel = calls.recordCount();
+                }
                 report(std::move(r));
             },
             calls.finish());
         ASSERT_TRUE(calls.waitFinished());
         const std::size_t done = calls.recordCount();
         const std::size_t workers = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 200);
-        EXPECT_LE(done, workers);
+        EXPECT_LE(done, reportedAtCancel + workers);
         EXPECT_LT(done, list.size());
 
         // An import started right after a cancel finishes once too, and imports everything.
