@@ -331,7 +331,9 @@ void Vantor::importThreadTask(const std::shared_ptr<ImportBatch>& batch)
                 } catch (...) {
                     LOG_ERROR("Exception!!!!");
                 }
-                LOG_INFO("async import files finish");
+                // Named after the worker's task, not this helper, like the worker's other lines.
+                Log::info("[{}]({}:{}): async import files finish", "importThreadTask", Log::sourceName(__FILE__),
+                          __LINE__);
             }
             tlImportWorkerOf = nullptr;
             std::lock_guard lock(control->queueMutex);

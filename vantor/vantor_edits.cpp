@@ -204,17 +204,27 @@ std::string Vantor::readAudioTC(const std::string& filePath, float fps, int trac
         if (!file || file->audioTracks.empty()) return {};
         MediaReader reader(filePath);
         const TimeCode before = file->timeCode;
+        // The decoder clears the mute masks of the channel it last found; a read that finds
+        // nothing puts them back with the timecode, so the record stays as it was.
+        const std::vector<AudioTrack> tracksBefore = file->audioTracks;
+        const auto restore = [&] {
+            file->timeCode = before;
+            for (std::size_t k = 0; k < tracksBefore.size() && k < file->audioTracks.size(); ++k) {
+                file->audioTracks[k].channelMuteMask = tracksBefore[k].channelMuteMask;
+                file->audioTracks[k].channelMuteMaskExpand = tracksBefore[k].channelMuteMaskExpand;
+            }
+        };
         file->timeCode.audioTcFPS = fps;  // the requested rate reaches the decoder through the record
         std::string text;
         try {
             text = reader.readAudioTC(file, trackID, channelID, offset);
         } catch (...) {
-            file->timeCode = before;
+            restore();
             throw;
         }
         if (text.empty()) {
-            // Nothing decoded: the earlier audio timecode stays, and so does its rate.
-            file->timeCode = before;
+            // Nothing decoded: the earlier audio timecode stays, with its rate and muted channel.
+            restore();
             LOG_INFO("no audio timecode in {} track {} channel {}; keeping \"{}\"", filePath, trackID, channelID,
                      before.audioTC);
             return {};

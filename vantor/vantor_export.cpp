@@ -32,12 +32,13 @@ int guardedExport(const char* function, Body&& body)
 }
 
 // Both FCPXML flavours: check the target, name the document after it and write it.
-int writeFcpxml(const SyncInfo& syncInfo, const SyncSetting& setting, int version, const std::string& filePath,
-                float fps, int width, int height, int audioRate, bool isDF, bool isInterlacedScanning,
-                bool includeSyncedClips)
+// function names the entry point in the log lines.
+int writeFcpxml(const char* function, const SyncInfo& syncInfo, const SyncSetting& setting, int version,
+                const std::string& filePath, float fps, int width, int height, int audioRate, bool isDF,
+                bool isInterlacedScanning, bool includeSyncedClips)
 {
     if (filePath.find(".fcpxml") == std::string::npos) {
-        LOG_WARN("not fcpxml");
+        Log::warn("[{}]({}:{}): not fcpxml", function, Log::sourceName(__FILE__), __LINE__);
         return -1;
     }
     const std::string name = CompositionNameFromPath(filePath, ".fcpxml");
@@ -83,11 +84,14 @@ int Vantor::saveAsAAF(const std::string& filePath, float compositionRate, bool i
 int Vantor::saveAsFcpXML(const std::string& filePath, float fps, int width, int height, int audioRate, bool isDF,
                          bool isInterlacedScanning, int version, bool includeSyncedClips)
 {
-    return guardedExport(__func__, [&] {
-        LOG_INFO("path: {} fps: {} width: {} height: {} audioRate: {} isDF: {} isInterlacedScanning: {} vesion: {} "
-                 "includeSyncedClips: {}",
-                 filePath, fps, width, height, audioRate, isDF, isInterlacedScanning, version, includeSyncedClips);
-        return writeFcpxml(syncInfo, setting, version, filePath, fps, width, height, audioRate, isDF,
+    // Inside the lambda __func__ would name the lambda, not the entry point.
+    const char* function = __func__;
+    return guardedExport(function, [&] {
+        Log::info("[{}]({}:{}): path: {} fps: {} width: {} height: {} audioRate: {} isDF: {} "
+                  "isInterlacedScanning: {} vesion: {} includeSyncedClips: {}",
+                  function, Log::sourceName(__FILE__), __LINE__, filePath, fps, width, height, audioRate, isDF,
+                  isInterlacedScanning, version, includeSyncedClips);
+        return writeFcpxml(function, syncInfo, setting, version, filePath, fps, width, height, audioRate, isDF,
                            isInterlacedScanning, includeSyncedClips);
     });
 }
@@ -95,12 +99,14 @@ int Vantor::saveAsFcpXML(const std::string& filePath, float fps, int width, int 
 int Vantor::saveAsDaVinci(const std::string& filePath, float fps, int width, int height, int audioRate, bool isDF,
                           bool isInterlacedScanning, bool includeSyncedClips)
 {
-    return guardedExport(__func__, [&] {
-        LOG_INFO("path: {} fps: {} width: {} height: {} audioRate: {} isDF: {} isInterlacedScanning: {} vesion: "
-                 "Davinci includeSyncedClips: {}",
-                 filePath, fps, width, height, audioRate, isDF, isInterlacedScanning, includeSyncedClips);
-        return writeFcpxml(syncInfo, setting, kDaVinciVersion, filePath, fps, width, height, audioRate, isDF,
-                           isInterlacedScanning, includeSyncedClips);
+    const char* function = __func__;
+    return guardedExport(function, [&] {
+        Log::info("[{}]({}:{}): path: {} fps: {} width: {} height: {} audioRate: {} isDF: {} "
+                  "isInterlacedScanning: {} vesion: Davinci includeSyncedClips: {}",
+                  function, Log::sourceName(__FILE__), __LINE__, filePath, fps, width, height, audioRate, isDF,
+                  isInterlacedScanning, includeSyncedClips);
+        return writeFcpxml(function, syncInfo, setting, kDaVinciVersion, filePath, fps, width, height, audioRate,
+                           isDF, isInterlacedScanning, includeSyncedClips);
     });
 }
 

@@ -57,9 +57,16 @@ void append_string(std::string& out, const std::string& text)
     out += '"';
 }
 
-void append_value(std::string& out, const SettingsJson& value)
+// Deeper containers are shown as "[...]" or "{...}": a hand-edited file nested
+// far deeper than any settings file must not exhaust the stack while it is
+// written into the log.
+constexpr int max_rendered_depth = 64;
+
+void append_value(std::string& out, const SettingsJson& value, int depth = 0)
 {
-    if (value.is_object()) {
+    if (value.is_structured() && !value.empty() && depth >= max_rendered_depth) {
+        out += value.is_object() ? "{...}" : "[...]";
+    } else if (value.is_object()) {
         out += '{';
         bool first = true;
         for (const auto& [key, member] : value.items()) {
@@ -67,7 +74,7 @@ void append_value(std::string& out, const SettingsJson& value)
             first = false;
             append_string(out, key);
             out += ": ";
-            append_value(out, member);
+            append_value(out, member, depth + 1);
         }
         out += '}';
     } else if (value.is_array()) {
@@ -76,7 +83,7 @@ void append_value(std::string& out, const SettingsJson& value)
         for (const auto& element : value) {
             if (!first) out += ", ";
             first = false;
-            append_value(out, element);
+            append_value(out, element, depth + 1);
         }
         out += ']';
     } else if (value.is_string()) {

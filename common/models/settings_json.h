@@ -20,6 +20,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Containers nested more than 64 levels deep (never written by the models, only
+// met in a damaged file that is being logged) are shown as "[...]" or "{...}".
 std::string settings_json_text(const SettingsJson& value);
 
 // Members of a settings object, by key; each raises SettingsFormatError when the

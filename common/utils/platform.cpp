@@ -112,7 +112,8 @@ QString mac_address()
         bool ok = true;
         for (const QString& byte : bytes) {
             node = (node << 8) | byte.toUInt(&ok, 16);
-            if (!ok || byte.size() != 2) break;
+            if (byte.size() != 2) ok = false;
+            if (!ok) break;
         }
         if (ok && node != 0) return format_node_address(node);
     }

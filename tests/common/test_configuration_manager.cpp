@@ -96,6 +96,8 @@ TEST_F(SettingsFiles, BadSyncFilesAreLoggedKeepDefaultsAndStayUntouched)
              "linearTimelineModeEnabled": true, "exportNameRule": 7})",
          "info init sync settings, ", "7 is not a valid ExportNameRule", 4},
         {"invalid UTF-8", "{\"prefix\": \"\xff\xfe\"}", nullptr, "UTF-8", 0},
+        {"deeply nested array", QByteArray(200000, '[') + QByteArray(200000, ']'), "info init sync settings, [[[[",
+         "array", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

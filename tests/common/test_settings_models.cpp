@@ -141,6 +141,14 @@ TEST(SyncSettingsJson, PrefixOutsideAsciiIsEscapedAndReadsBackUnchanged)
     EXPECT_EQ(read, model);
 }
 
+TEST(SettingsJsonText, DeepNestingIsCutShortInsteadOfExhaustingTheStack)
+{
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::string shown = std::string(64, '[') + "[...]" + std::string(64, ']');
+    EXPECT_EQ(settings_json_text(parse(deep)), shown);
+    EXPECT_EQ(settings_json_text(parse(R"({"a": [{"b": {}}, []]})")), R"({"a": [{"b": {}}, []]})");
+}
+
 TEST(SyncSettingsSdk, DefaultModelFillsEveryField)
 {
     const SyncSetting setting = SyncSettings().to_sdk_settings(0, false);

@@ -89,8 +89,13 @@ private:
             *info = entry.info;
             return 0;
         }
-        std::string readAudioTC(std::shared_ptr<MediaFileInfo>, int, int, int) override
+        std::string readAudioTC(std::shared_ptr<MediaFileInfo> info, int, int, int) override
         {
+            // Like the real decoder, a new read first forgets the channel it muted last time.
+            for (AudioTrack& track : info->audioTracks) {
+                track.channelMuteMask = 0;
+                track.channelMuteMaskExpand.clear();
+            }
             std::lock_guard lock(media_->mutex_);
             const auto it = media_->entries_.find(path_);
             return it == media_->entries_.end() ? std::string() : it->second.audioTC;

@@ -390,6 +390,56 @@ TEST(AafComposition, FillersBetweenAndAfterClips)
     }
 }
 
+TEST(AafComposition, SourceStartsCountInTheUnitsOfTheirSource)
+{
+    // Pictures start in frames of the file's own rate, sound in samples of its track's
+    // rate; an audio lane counts positions in samples of its first file's rate.
+    auto cam = makeMovie("/m/Cam.mov", 25, false, "10:00:00:00", 30);
+    auto film = makeMovie("/m/Film.mov", 23.976f, false, "10:00:00:00", 30, {});
+    auto hr = makeWave("/m/HR.wav", 25, false, Time(36000, 1), 30, AudioSpec{1, 96000});
+    auto memo = makeAudioFile("/m/Memo.mp3", 30, AudioSpec{1});
+    const SyncInfo info = makeSyncInfo(
+        {{makeSegment(cam, Time(0, 1), Time(10, 1), 0, Time(2, 1)),
+          makeSegment(film, Time(10, 1), Time(10, 1), 0, Time(1001, 1000))}},
+        {{makeSegment(cam, Time(0, 1), Time(10, 1), 2, Time(2, 1))},
+         {makeSegment(hr, Time(1, 1), Time(10, 1), 1, Time(5, 2)),
+          makeSegment(memo, Time(12, 1), Time(5, 1), 1, Time(1, 2))}});
+    const Export e = exportAndRead(info, "source_starts");
+    ASSERT_TRUE(e.file);
+    const StoredObject* comp = compositionOf(*e.file);
+
+    std::map<std::pair<std::string, std::string>, std::set<int64_t>> starts;
+    for (const StoredObject* slot : comp->children("Slots")) {
+        const StoredObject* seq = slot->child("Segment");
+        if (seq->className != "Sequence") continue;
+        for (const StoredObject* clip : seq->children("Components"))
+            if (clip->className == "SourceClip")
+                starts[{e.file->mob(clip->mobID("SourceID"))->string("Name"), dataKind(*clip)}].insert(
+                    clip->i64("StartTime"));
+    }
+    const std::map<std::pair<std::string, std::string>, std::set<int64_t>> expected = {
+        {{"Cam", kPicture}, {50}},     {{"Film", kPicture}, {24}},   {{"Cam", kSound}, {96000}},
+        {{"HR", kSound}, {240000}},    {{"Memo", kSound}, {24000}},
+    };
+    EXPECT_EQ(starts, expected);
+
+    // Slots 2 (pictures), 3 and 4 (the camera's two channels), 5 (the 96 kHz lane).
+    const StoredObject* lane = slotOf(*comp, 5);
+    ASSERT_TRUE(lane);
+    EXPECT_EQ(lane->rational("EditRate"), (Rational{96000, 1}));
+    const auto parts = componentsOf(*lane);
+    const std::vector<std::pair<std::string, int64_t>> laneExpected = {
+        {"Filler", 96000}, {"SourceClip", 960000}, {"Filler", 96000}, {"SourceClip", 480000}, {"Filler", 288000}};
+    ASSERT_EQ(parts.size(), laneExpected.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i].cls, laneExpected[i].first) << i;
+        EXPECT_EQ(parts[i].length, laneExpected[i].second) << i;
+    }
+    const auto pictures = componentsOf(*slotOf(*comp, 2));
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[1].length, 250);
+}
+
 TEST(AafComposition, LinearTimeModeStartsTimecodeAtTheSyncStart)
 {
     auto cam = makeMovie("/m/A.mov", 25, false, "10:00:00:00", 10);
@@ -643,6 +693,15 @@ TEST(AafWriter, LeavesTheProcessLocaleAloneAndTakesUtf8Names)
     const std::string path = scratchFolder("utf8") + "/Tag 1 \xE2\x80\x93 \xC3\x9C" "bersicht.aaf";
     EXPECT_EQ(exportAAF(writer, smallSync(), path), 0);
     EXPECT_TRUE(fs::exists(fs::path(std::u8string(path.begin(), path.end()))));
+
+    // A long name (80 three-byte characters, 244 bytes) still leaves room for the staging.
+    std::string longName;
+    for (int i = 0; i < 80; ++i) longName += "\xE6\xB5\x8B";
+    const std::string folder = scratchFolder("utf8_long");
+    const std::string longPath = folder + "/" + longName + ".aaf";
+    EXPECT_EQ(exportAAF(writer, smallSync(), longPath), 0);
+    EXPECT_TRUE(fs::exists(fs::path(std::u8string(longPath.begin(), longPath.end()))));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 
 #include <gsf/gsf.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <numeric>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "aafwriter/compound_file.h"
 
@@ -56,9 +59,63 @@ std::vector<uint8_t> readAll(GsfInput* in)
     return data;
 }
 
+// In the test's own working folder, named per process: other builds running the same
+// test at the same time do not share the file.
 std::string tempPath(const char* name)
 {
-    return (std::filesystem::temp_directory_path() / name).string();
+    return (std::filesystem::current_path() / (std::to_string(::getpid()) + "_" + name)).string();
+}
+
+uint32_t get32(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
+}
+
+// The directory entries of a serialized file, read through its FAT.
+struct DirEntry {
+    std::u16string name;
+    uint8_t type, colour;
+    uint32_t left, right, child;
+};
+
+std::vector<DirEntry> directoryOf(const std::vector<uint8_t>& file)
+{
+    const size_t sector = size_t{1} << (file[0x1E] | file[0x1F] << 8);
+    std::vector<uint32_t> fat;
+    for (uint32_t k = 0; k < get32(file, 0x2C) && k < 109; ++k) {
+        const size_t at = (get32(file, 0x4C + 4 * k) + 1) * sector;
+        for (size_t e = 0; e < sector / 4; ++e) fat.push_back(get32(file, at + 4 * e));
+    }
+    std::vector<DirEntry> out;
+    for (uint32_t s = get32(file, 0x30); s < fat.size(); s = fat[s]) {
+        for (size_t e = 0; e < sector / 128; ++e) {
+            const size_t at = (s + 1) * sector + e * 128;
+            DirEntry d{};
+            const size_t bytes = file[at + 0x40] | file[at + 0x41] << 8;
+            for (size_t c = 0; c + 2 < bytes; c += 2) d.name.push_back(static_cast<char16_t>(file[at + c] | file[at + c + 1] << 8));
+            d.type = file[at + 0x42];
+            d.colour = file[at + 0x43];
+            d.left = get32(file, at + 0x44);
+            d.right = get32(file, at + 0x48);
+            d.child = get32(file, at + 0x4C);
+            out.push_back(d);
+        }
+    }
+    return out;
+}
+
+// Checks one sibling tree as a red-black search tree; its black height, or -1.
+int blackHeight(const std::vector<DirEntry>& dir, uint32_t node, std::vector<std::u16string>& inOrder)
+{
+    if (node == 0xFFFFFFFF) return 0;
+    const DirEntry& d = dir.at(node);
+    for (uint32_t c : {d.left, d.right})
+        if (d.colour == 0 && c != 0xFFFFFFFF && dir.at(c).colour == 0) return -1;  // red under red
+    const int l = blackHeight(dir, d.left, inOrder);
+    inOrder.push_back(d.name);
+    const int r = blackHeight(dir, d.right, inOrder);
+    if (l < 0 || r < 0 || l != r) return -1;
+    return l + (d.colour == 1 ? 1 : 0);
 }
 
 TEST(CompoundFile, NamesSortByLengthThenUpperCase)
@@ -135,6 +192,32 @@ TEST(CompoundFile, TreeStreamsAndClassIdsReadBack)
     g_object_unref(mob);
     g_object_unref(hdr);
     std::remove(path.c_str());
+}
+
+TEST(CompoundFile, SiblingsFormRedBlackSearchTrees)
+{
+    CompoundFileWriter w;
+    const std::vector<int> counts = {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 31, 40, 100};
+    for (int n : counts) {
+        const std::string label = "S" + std::to_string(n);
+        const auto storage = w.addStorage(w.root(), std::u16string(label.begin(), label.end()));
+        for (int i = 0; i < n; ++i) {
+            const std::string name = "e" + std::to_string((i * 37) % 101);
+            w.addStream(storage, std::u16string(name.begin(), name.end()), {1});
+        }
+    }
+    const auto dir = directoryOf(w.serialize());
+    ASSERT_GT(dir.size(), 1u);
+    size_t storages = 0;
+    for (const DirEntry& d : dir) {
+        if ((d.type != 1 && d.type != 5) || d.child == 0xFFFFFFFF) continue;
+        ++storages;
+        EXPECT_EQ(dir.at(d.child).colour, 1) << "the root of a sibling tree is black";
+        std::vector<std::u16string> names;
+        EXPECT_GE(blackHeight(dir, d.child, names), 1) << "storage with " << names.size() << " children";
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), aaf::compoundNameLess));
+    }
+    EXPECT_EQ(storages, counts.size() + 1);
 }
 
 TEST(CompoundFile, LargeFileNeedsManyFatSectors)

@@ -197,6 +197,21 @@ TEST_F(Dates, ParseIsoDateTimeRejects)
         EXPECT_TRUE(parseIsoDateTime(good).has_value()) << good;
 }
 
+// A hostile tag of many kilobytes is no date, and reading it must not exhaust the stack.
+TEST_F(Dates, LongTextsAreNoDates)
+{
+    const std::string blanks(200000, ' ');
+    for (const std::string& text : {blanks, "2023-05-01" + blanks + "x", "2023:05:01 10:20:30" + blanks,
+                                    blanks + "2023-05-01T10:20:30Z" + blanks}) {
+        EXPECT_EQ(ParseDateTime(text), text);
+        EXPECT_EQ(formatExifDate(text), text);
+        EXPECT_FALSE(parseIsoDateTime(text).has_value());
+        EXPECT_FALSE(parseCreationDate(text, text).has_value());
+    }
+    // Blanks around a date stay allowed within reason.
+    EXPECT_TRUE(parseIsoDateTime(std::string(100, ' ') + "2023-05-01T10:20:30Z" + std::string(100, ' ')));
+}
+
 TEST_F(Dates, ParseCreationDatePrefersTextThenFallback)
 {
     auto fromFallback = parseCreationDate("", "2023-05-01 10:20:30Z");

@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 
+#include "media_fixtures.h"
 #include "sync_fixture.h"
 
 using namespace synctest;
@@ -137,13 +136,18 @@ TEST(FacadeEdits, ReadAudioTimecodeAgain)
     MediaFileInfo a = sound("/r/a.wav", 36000, 60);
     a.timeCode.audioTC = "10:00:00:00";
     a.timeCode.audioTcFPS = 25;
+    a.timeCode.audioTrackID = 1;
+    a.timeCode.audioChannelID = 1;
+    a.audioTracks.at(0).channelMuteMask = 1;  // the timecode channel stays out of the exports
     importAll(v, media, {movie("/r/silent.mov", 36000, 60), a});
     const auto file = v.fileMap.at("/r/a.wav");
 
-    // Nothing found: the earlier timecode and its rate stay.
+    // Nothing found: the earlier timecode, its rate and its muted channel stay.
     EXPECT_EQ(v.readAudioTC("/r/a.wav", 30, 0, 1), "");
     EXPECT_EQ(file->timeCode.audioTC, "10:00:00:00");
     EXPECT_EQ(file->timeCode.audioTcFPS, 25);
+    EXPECT_EQ(file->timeCode.audioChannelID, 1);
+    EXPECT_EQ(file->audioTracks.at(0).channelMuteMask, 1);
 
     media.setAudioTC("/r/a.wav", "11:00:00:00");
     EXPECT_EQ(v.readAudioTC("/r/a.wav", 30), "11:00:00:00");
@@ -186,9 +190,9 @@ TEST(FacadeEdits, SettingsAreStoredAndUsedByTheNextImport)
 TEST(FacadeExports, PathChecksAndFailures)
 {
     LogCapture log;
-    const auto dir = std::filesystem::temp_directory_path() / "clavory-sync-export-check";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    // A folder of its own, so that runs of other builds at the same time never share it.
+    fixtures::TempDir temp;
+    const std::filesystem::path dir = temp.path();
     TestVantor v;
 
     EXPECT_EQ(v.saveAsAAF("C:/out/take.AAF"), -1);
@@ -204,7 +208,6 @@ TEST(FacadeExports, PathChecksAndFailures)
     // The extension may stand anywhere in the path; the AAF step sequence ends in a result code.
     const int code = v.saveAsAAF((dir / "scene.aaf.bak").string());
     EXPECT_TRUE(log.contains("finish error_code: " + std::to_string(code)));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(FacadeExports, TheLastSyncResultIsWrittenUnderTheFilesName)
@@ -214,8 +217,8 @@ TEST(FacadeExports, TheLastSyncResultIsWrittenUnderTheFilesName)
     TestVantor v;
     importAll(v, media, {movie("/x/a.mov", 36000, 60, 1, 25, 1), sound("/x/a.wav", 35990, 90, 2)});
     v.sync(0);
-    const auto dir = std::filesystem::temp_directory_path() / ("clavory-sync-export-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    fixtures::TempDir temp;
+    const std::filesystem::path dir = temp.path();
     const std::string xml = (dir / "day1.xml").string();
     ASSERT_EQ(v.saveAsXML(xml), 0);
     std::ifstream in(xml);
@@ -235,5 +238,4 @@ TEST(FacadeExports, TheLastSyncResultIsWrittenUnderTheFilesName)
     // An error inside a writer is caught, logged and reported as failure.
     EXPECT_EQ(v.saveAsXML((dir / "bad.xml").string(), 17.0f), -1);
     EXPECT_TRUE(log.contains("Exception!!!!"));
-    std::filesystem::remove_all(dir);
 }

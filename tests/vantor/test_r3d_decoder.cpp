@@ -296,9 +296,12 @@ TEST(R3dSdkLoading, BridgeComesOnlyFromAnAbsoluteR3dSdkPath)
         EXPECT_EQ(status, r3d::kStatusLibraryNotFound);
         EXPECT_NE(reason.find(r.reason), std::string::npos) << reason;
     }
-    const int before = decoder_fixtures::countLogLines("R3D_SDK_UNAVAILABLE");
+    // Test programs run side by side on one log: count only this process's line (its
+    // scratch folder names the process).
+    const std::string unavailable = "R3D_SDK_UNAVAILABLE status: 1 reason: cannot load " + dir.string();
+    const int before = decoder_fixtures::countLogLines(unavailable);
     EXPECT_FALSE(R3dDecoder::Init());
-    EXPECT_EQ(decoder_fixtures::countLogLines("R3D_SDK_UNAVAILABLE"), before + 1);
+    EXPECT_EQ(decoder_fixtures::countLogLines(unavailable), before + 1);
     EXPECT_EQ(R3dDecoder::InitStatus(), r3d::kStatusLibraryNotFound);
 
     // A clip then fails with a reason in the log.

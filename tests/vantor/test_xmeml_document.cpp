@@ -73,6 +73,22 @@ TEST(XmemlDocument, ExportNameGivesBinsAndTimeline)
               (std::vector<std::string>{"Original Media", "Day 1 SyncMap", "Synced Media", "Remaining Media"}));
 }
 
+TEST(XmemlDocument, ExportBeforeAnySyncStillValidates)
+{
+    // The empty default result: bins and an empty timeline, valid in both flavours.
+    for (int32_t type : {0, 1}) {
+        SCOPED_TRACE(type);
+        ExportParams params;
+        params.type = type;
+        pugi::xml_document doc;
+        ASSERT_TRUE(writeAndLoad(SyncInfo{}, params, "document_empty.xml", doc));
+        EXPECT_EQ(texts(doc, "/xmeml/bin/children/*/name"),
+                  (std::vector<std::string>{"Original Media", "Day 1 SyncMap", "Synced Media", "Remaining Media"}));
+        EXPECT_STREQ(doc.select_node("//sequence/duration").node().text().get(), "0");
+        EXPECT_TRUE(doc.select_nodes("//clipitem | //file").empty());
+    }
+}
+
 TEST(XmemlDocument, PiecesOfOneRecordingAreLinked)
 {
     auto a = makeMovie("/media/A001.mov", 25, false, "10:00:00:00", 20, {2});

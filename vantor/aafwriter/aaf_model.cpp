@@ -882,12 +882,20 @@ Result File::openNewModify(const std::string& path, const ProductIdentification&
 
     // The data is staged beside the target so that a failed export neither leaves a
     // partial file nor destroys an earlier file of the same name.
+    // A target whose name leaves no room for the suffix is staged under a short name
+    // of its own in the same folder.
+    constexpr size_t kMaxNameBytes = 255;
+    const bool shortStagingName = target.filename().u8string().size() + 14 > kMaxNameBytes;
     std::filesystem::path staging;
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".%08x.part", static_cast<unsigned>(randomEngine()()));
-        staging = target;
-        staging += suffix;
+        if (shortStagingName) {
+            staging = target.parent_path() / ("aaf" + std::string(suffix));
+        } else {
+            staging = target;
+            staging += suffix;
+        }
         if (!std::filesystem::exists(staging, ec)) break;
     }
     {

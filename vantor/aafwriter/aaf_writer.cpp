@@ -97,6 +97,7 @@ AAFWriter::AAFWriter(const std::string& aafSDKPath)
 {
     // The process-wide locale is left as it is: numbers elsewhere are formatted in the
     // "C" locale, and file names are handled as UTF-8 throughout.
+    LOG_INFO("aaf load path: {}", aafSDKPath);
     try {
         const auto& model = aaf::model::ObjectModel::instance();
         layerReady_ = true;

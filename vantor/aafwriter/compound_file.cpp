@@ -124,16 +124,21 @@ std::vector<uint8_t> CompoundFileWriter::serialize() const
 {
     const uint32_t entryCount = static_cast<uint32_t>(entries_.size());
 
-    // Sibling trees: each storage's children, sorted, form a balanced binary tree
-    // (all nodes black, which every reader accepts).
+    // Sibling trees: each storage's children, sorted, form a balanced binary tree that
+    // is a valid red-black tree. Splitting at the middle leaves every empty subtree at
+    // one of two depths; when the tree is not perfect its deepest level is coloured red
+    // and all other nodes black, so every path holds the same number of black nodes.
     std::vector<uint32_t> left(entryCount, kNoStream), right(entryCount, kNoStream), child(entryCount, kNoStream);
-    std::function<uint32_t(std::vector<int32_t>&, size_t, size_t)> build =
-        [&](std::vector<int32_t>& sorted, size_t lo, size_t hi) -> uint32_t {
+    std::vector<uint8_t> colour(entryCount, 1);  // 1 black, 0 red
+    std::vector<uint32_t> level(entryCount, 0);
+    std::function<uint32_t(std::vector<int32_t>&, size_t, size_t, uint32_t)> build =
+        [&](std::vector<int32_t>& sorted, size_t lo, size_t hi, uint32_t depth) -> uint32_t {
         if (lo >= hi) return kNoStream;
         const size_t mid = lo + (hi - lo) / 2;
         const auto node = static_cast<uint32_t>(sorted[mid]);
-        left[node] = build(sorted, lo, mid);
-        right[node] = build(sorted, mid + 1, hi);
+        level[node] = depth;
+        left[node] = build(sorted, lo, mid, depth + 1);
+        right[node] = build(sorted, mid + 1, hi, depth + 1);
         return node;
     };
     for (uint32_t i = 0; i < entryCount; ++i) {
@@ -141,7 +146,13 @@ std::vector<uint8_t> CompoundFileWriter::serialize() const
         auto sorted = entries_[i].children;
         std::sort(sorted.begin(), sorted.end(),
                   [&](int32_t a, int32_t b) { return compoundNameLess(entries_[a].name, entries_[b].name); });
-        child[i] = build(sorted, 0, sorted.size());
+        child[i] = build(sorted, 0, sorted.size(), 0);
+        const size_t n = sorted.size();
+        if (n == 0 || ((n + 1) & n) == 0) continue;  // empty or perfect: all black
+        uint32_t deepest = 0;
+        for (int32_t node : sorted) deepest = std::max(deepest, level[node]);
+        for (int32_t node : sorted)
+            if (level[node] == deepest) colour[node] = 0;
     }
 
     // Small streams go into the mini stream, large ones into sectors of their own.
@@ -249,7 +260,7 @@ std::vector<uint8_t> CompoundFileWriter::serialize() const
         for (size_t c = 0; c < e.name.size(); ++c) put16(out, base + 2 * c, static_cast<uint16_t>(e.name[c]));
         put16(out, base + 0x40, static_cast<uint16_t>((e.name.size() + 1) * 2));
         out[base + 0x42] = e.type;
-        out[base + 0x43] = 1;  // black
+        out[base + 0x43] = colour[i];
         put32(out, base + 0x44, left[i]);
         put32(out, base + 0x48, right[i]);
         put32(out, base + 0x4C, child[i]);

@@ -2,10 +2,22 @@
 
 #include <array>
 #include <ctime>
+// GCC 12 reports -Wmaybe-uninitialized inside the standard regex automaton when
+// sanitizers instrument it (a false positive of the header, not of this code).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <stdexcept>
 
 namespace {
+
+// The container and exiftool forms are at most 27 characters long, and an ISO date with
+// its zone fits easily in 64; blanks around it aside, nothing longer is a date. Longer
+// texts are not handed to the regular expression engine, whose backtracking recurses
+// once per character and overflows the stack on a hostile tag of some 100 kB.
+constexpr std::size_t kMaxFixedFormText = 32;
+constexpr std::size_t kMaxIsoText = 256;
 
 // Container and exiftool date forms, matched against the whole text.
 const std::regex& containerUtcForm()
@@ -72,6 +84,7 @@ int toInt(const std::ssub_match& group)
 
 std::string ParseDateTime(const std::string& text)
 {
+    if (text.size() > kMaxFixedFormText) return text;
     std::smatch m;
     for (const std::regex* form : {&containerUtcForm(), &exifZonedForm(), &exifPlainForm(), &exifMillisecondForm()})
         if (std::regex_match(text, m, *form)) return displayForm(m);
@@ -80,6 +93,7 @@ std::string ParseDateTime(const std::string& text)
 
 std::string formatExifDate(const std::string& text)
 {
+    if (text.size() > kMaxFixedFormText) return text;
     std::smatch m;
     for (const std::regex* form : {&exifPlainForm(), &exifZonedForm(), &exifMillisecondForm()}) {
         if (!std::regex_match(text, m, *form)) continue;
@@ -92,6 +106,7 @@ std::string formatExifDate(const std::string& text)
 std::optional<ParsedDateTime> parseIsoDateTime(const std::string& text)
 {
     using sync_timecode::Time;
+    if (text.size() > kMaxIsoText) return std::nullopt;
     std::smatch m;
     if (!std::regex_match(text, m, isoForm())) return std::nullopt;
 

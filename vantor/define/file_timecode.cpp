@@ -8,7 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+// GCC 12 reports -Wmaybe-uninitialized inside the standard regex automaton when
+// sanitizers instrument it (a false positive of the header, not of this code).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <stdexcept>
 #include <vector>
 

@@ -12,7 +12,7 @@ namespace sync_timecode {
 
 std::optional<Time> BwfResult::startTime() const
 {
-    if ((valid || status == "invalid_or_missing_rate") && sampleRate > 0 &&
+    if (isWave && (valid || status == "invalid_or_missing_rate") && sampleRate > 0 &&
         timeReference <= static_cast<uint64_t>(INT64_MAX - 1))
         return Time(static_cast<int64_t>(timeReference), sampleRate);
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,7 +24,8 @@ std::string readText(const std::function<size_t(char*, size_t)>& query)
         length = query(buffer.data(), buffer.size());
         if (length >= buffer.size()) length = buffer.size() - 1;
     }
-    return std::string(buffer.data(), std::min(length, std::char_traits<char>::length(buffer.data())));
+    // A bridge that fills the whole buffer without a terminating NUL still gives a bounded text.
+    return std::string(buffer.data(), std::min(length, ::strnlen(buffer.data(), buffer.size())));
 }
 
 bool complete(const VantorR3dBridge* b)
