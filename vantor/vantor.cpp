@@ -332,8 +332,7 @@ void Vantor::importThreadTask(const std::shared_ptr<ImportBatch>& batch)
                     LOG_ERROR("Exception!!!!");
                 }
                 // Named after the worker's task, not this helper, like the worker's other lines.
-                Log::info("[{}]({}:{}): async import files finish", "importThreadTask", Log::sourceName(__FILE__),
-                          __LINE__);
+                LOG_INFO_AS("importThreadTask", "async import files finish");
             }
             tlImportWorkerOf = nullptr;
             std::lock_guard lock(control->queueMutex);

@@ -23,9 +23,9 @@ int guardedExport(const char* function, Body&& body)
     try {
         return body();
     } catch (const std::exception& e) {
-        Log::error("[{}]({}:{}): Exception!!!! {}", function, Log::sourceName(__FILE__), __LINE__, e.what());
+        LOG_ERROR_AS(function, "Exception!!!! {}", e.what());
     } catch (...) {
-        Log::error("[{}]({}:{}): Exception!!!!", function, Log::sourceName(__FILE__), __LINE__);
+        LOG_ERROR_AS(function, "Exception!!!!");
     }
     Log::flush();
     return -1;
@@ -38,7 +38,7 @@ int writeFcpxml(const char* function, const SyncInfo& syncInfo, const SyncSettin
                 bool isInterlacedScanning, bool includeSyncedClips)
 {
     if (filePath.find(".fcpxml") == std::string::npos) {
-        Log::warn("[{}]({}:{}): not fcpxml", function, Log::sourceName(__FILE__), __LINE__);
+        LOG_WARN_AS(function, "not fcpxml");
         return -1;
     }
     const std::string name = CompositionNameFromPath(filePath, ".fcpxml");
@@ -87,10 +87,10 @@ int Vantor::saveAsFcpXML(const std::string& filePath, float fps, int width, int 
     // Inside the lambda __func__ would name the lambda, not the entry point.
     const char* function = __func__;
     return guardedExport(function, [&] {
-        Log::info("[{}]({}:{}): path: {} fps: {} width: {} height: {} audioRate: {} isDF: {} "
-                  "isInterlacedScanning: {} vesion: {} includeSyncedClips: {}",
-                  function, Log::sourceName(__FILE__), __LINE__, filePath, fps, width, height, audioRate, isDF,
-                  isInterlacedScanning, version, includeSyncedClips);
+        LOG_INFO_AS(function,
+                    "path: {} fps: {} width: {} height: {} audioRate: {} isDF: {} isInterlacedScanning: {} "
+                    "vesion: {} includeSyncedClips: {}",
+                    filePath, fps, width, height, audioRate, isDF, isInterlacedScanning, version, includeSyncedClips);
         return writeFcpxml(function, syncInfo, setting, version, filePath, fps, width, height, audioRate, isDF,
                            isInterlacedScanning, includeSyncedClips);
     });
@@ -101,10 +101,10 @@ int Vantor::saveAsDaVinci(const std::string& filePath, float fps, int width, int
 {
     const char* function = __func__;
     return guardedExport(function, [&] {
-        Log::info("[{}]({}:{}): path: {} fps: {} width: {} height: {} audioRate: {} isDF: {} "
-                  "isInterlacedScanning: {} vesion: Davinci includeSyncedClips: {}",
-                  function, Log::sourceName(__FILE__), __LINE__, filePath, fps, width, height, audioRate, isDF,
-                  isInterlacedScanning, includeSyncedClips);
+        LOG_INFO_AS(function,
+                    "path: {} fps: {} width: {} height: {} audioRate: {} isDF: {} isInterlacedScanning: {} "
+                    "vesion: Davinci includeSyncedClips: {}",
+                    filePath, fps, width, height, audioRate, isDF, isInterlacedScanning, includeSyncedClips);
         return writeFcpxml(function, syncInfo, setting, kDaVinciVersion, filePath, fps, width, height, audioRate,
                            isDF, isInterlacedScanning, includeSyncedClips);
     });

@@ -72,8 +72,13 @@ std::string GetDumpPath();
 // Installs the handler that writes "dump/vantor_%Y%m%d%H%M%S.dmp" when the process crashes.
 void InstallCrashHandler();
 
-#define VANTOR_LOG_(level, format, ...) \
-    Log::level("[{}]({}:{}): " format, __func__, Log::sourceName(__FILE__), __LINE__ __VA_OPT__(, ) __VA_ARGS__)
-#define LOG_INFO(format, ...) VANTOR_LOG_(info, format __VA_OPT__(, ) __VA_ARGS__)
-#define LOG_WARN(format, ...) VANTOR_LOG_(warn, format __VA_OPT__(, ) __VA_ARGS__)
-#define LOG_ERROR(format, ...) VANTOR_LOG_(error, format __VA_OPT__(, ) __VA_ARGS__)
+#define VANTOR_LOG_AS_(level, function, format, ...) \
+    Log::level("[{}]({}:{}): " format, function, Log::sourceName(__FILE__), __LINE__ __VA_OPT__(, ) __VA_ARGS__)
+#define LOG_INFO(format, ...) VANTOR_LOG_AS_(info, __func__, format __VA_OPT__(, ) __VA_ARGS__)
+#define LOG_WARN(format, ...) VANTOR_LOG_AS_(warn, __func__, format __VA_OPT__(, ) __VA_ARGS__)
+#define LOG_ERROR(format, ...) VANTOR_LOG_AS_(error, __func__, format __VA_OPT__(, ) __VA_ARGS__)
+// The same lines under another function's name, for helpers and lambdas that log on
+// behalf of the function that called them.
+#define LOG_INFO_AS(function, format, ...) VANTOR_LOG_AS_(info, function, format __VA_OPT__(, ) __VA_ARGS__)
+#define LOG_WARN_AS(function, format, ...) VANTOR_LOG_AS_(warn, function, format __VA_OPT__(, ) __VA_ARGS__)
+#define LOG_ERROR_AS(function, format, ...) VANTOR_LOG_AS_(error, function, format __VA_OPT__(, ) __VA_ARGS__)
