@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test test-release test-asan test-tsan bench clean
+.PHONY: deps configure build run test test-release test-asan test-tsan bench screens clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -31,6 +31,11 @@ test: test-release test-asan
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# The screenshot gallery: the application's widget tests leave their pictures in $(BUILD)/screens.
+screens: build
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen xvfb-run -a -s "-screen 0 1920x1080x24" ctest -L app -j $(JOBS) --output-on-failure >/dev/null || true
+	@echo "gallery: $(BUILD)/screens"; ls $(BUILD)/screens | head -50
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

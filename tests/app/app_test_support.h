@@ -1,0 +1,58 @@
+#pragma once
+// Shared pieces of the application's widget tests: one QApplication per test
+// program with a temporary settings folder, and the screenshot gallery.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <clocale>
+
+#include "common/managers/configuration_manager.h"
+
+// Failure messages show texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace app_tests {
+
+// The settings folder of the run: a temporary folder in place of the user's.
+inline QString test_settings_folder()
+{
+    static QTemporaryDir folder;
+    static const bool pointed = [] {
+        QStandardPaths::setTestModeEnabled(true);
+        clavory::use_settings_folder(folder.path());
+        return true;
+    }();
+    (void)pointed;
+    return folder.path();
+}
+
+// Writes what the widget shows into the gallery as <name>.png and returns the path.
+inline QString save_screen(QWidget* widget, const QString& name)
+{
+    QDir().mkpath(QStringLiteral(CLAVORY_SCREENS_DIR));
+    const QString path = QStringLiteral(CLAVORY_SCREENS_DIR "/") + name + QStringLiteral(".png");
+    EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
+    return path;
+}
+
+}  // namespace app_tests
+
+// main() for the application's tests: the Qt application the widgets need, set
+// up as the program sets it up (numbers with a decimal point for libmpv).
+#define CLAVORY_APP_TEST_MAIN()                                                                    \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        ::testing::InitGoogleTest(&argc, argv);                                                    \
+        if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();                                    \
+        app_tests::test_settings_folder();                                                         \
+        QApplication app(argc, argv);                                                              \
+        std::setlocale(LC_NUMERIC, "C");                                                           \
+        return RUN_ALL_TESTS();                                                                    \
+    }
