@@ -7,6 +7,8 @@
 // feedback acts only while the widget is enabled: a pointer leaving a dimmed
 // button must not take its dimming away.
 
+class QPainter;
+class QRect;
 class QWidget;
 
 namespace clavory::opacity_feedback {
@@ -18,5 +20,8 @@ inline constexpr double Hovered = 0.7;
 void show(QWidget* widget, double opacity);
 // Takes the effect off an enabled widget.
 void clear(QWidget* widget);
+
+// The hover highlight of the icon buttons: white at alpha 26, rounded, no outline.
+void paint_highlight(QPainter& painter, const QRect& rect, int radius);
 
 }  // namespace clavory::opacity_feedback
