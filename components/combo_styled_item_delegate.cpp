@@ -2,9 +2,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 #include "components/custom_combo_box.h"
+#include "components/resource_picture.h"
 
 namespace clavory {
 
@@ -12,26 +12,20 @@ namespace {
 
 void paint_check(QPainter& painter, const QRect& square)
 {
-    static const QPixmap picture(QStringLiteral(":/images/general_list_select_n.png"));
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!picture.isNull()) {
-        painter.drawPixmap(square, picture);
-    } else {
-        const QRectF r = QRectF(square).adjusted(3, 4, -3, -4);
-        QPainterPath check;
-        check.moveTo(r.left(), r.center().y());
-        check.lineTo(r.left() + r.width() * 0.38, r.bottom());
-        check.lineTo(r.right(), r.top());
-        QPen pen(QColor(47, 123, 245), 2.0);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(check);
-    }
-    painter.restore();
+    paint_resource_picture(painter, QStringLiteral(":/images/general_list_select_n.png"), square,
+                           [](QPainter& p, const QRectF& area) {
+                               const QRectF r = area.adjusted(3, 4, -3, -4);
+                               QPainterPath check;
+                               check.moveTo(r.left(), r.center().y());
+                               check.lineTo(r.left() + r.width() * 0.38, r.bottom());
+                               check.lineTo(r.right(), r.top());
+                               QPen pen(QColor(47, 123, 245), 2.0);
+                               pen.setCapStyle(Qt::RoundCap);
+                               pen.setJoinStyle(Qt::RoundJoin);
+                               p.setPen(pen);
+                               p.setBrush(Qt::NoBrush);
+                               p.drawPath(check);
+                           });
 }
 
 }  // namespace

@@ -82,6 +82,11 @@ QString CustomComboBox::item_text(int row) const
     return item ? item->text() : QString();
 }
 
+void CustomComboBox::show_popup()
+{
+    if (count() > 0) DropDownButton::show_popup();
+}
+
 void CustomComboBox::set_item_delegate(QAbstractItemDelegate* delegate) { _list->setItemDelegate(delegate); }
 
 void CustomComboBox::set_popup_maximum_height(int height) { popup()->set_maximum_height(height); }

@@ -49,6 +49,9 @@ public:
     void set_popup_maximum_height(int height);
     QListWidget* list() const { return _list; }
 
+    // Opens the list; a drop-down without rows opens nothing.
+    void show_popup() override;
+
 signals:
     void current_index_changed(int row);
 

@@ -2,7 +2,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
+
+#include "components/resource_picture.h"
 
 namespace clavory {
 
@@ -29,27 +30,21 @@ const QColor mark_colour(204, 204, 204);
 
 void paint_drop_down_mark(QPainter& painter, const QRect& square)
 {
-    static const QPixmap picture(QStringLiteral(":/images/general_export_popup_more.png"));
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!picture.isNull()) {
-        painter.drawPixmap(square, picture);
-    } else {
-        // The picture's look: a small light triangle in the middle of the square.
-        const QPointF centre = QRectF(square).center();
-        const qreal half_width = square.width() * 0.12;
-        const qreal height = square.height() * 0.14;
-        QPainterPath triangle;
-        triangle.moveTo(centre.x() - half_width, centre.y() - height / 2);
-        triangle.lineTo(centre.x() + half_width, centre.y() - height / 2);
-        triangle.lineTo(centre.x(), centre.y() + height / 2);
-        triangle.closeSubpath();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(mark_colour);
-        painter.drawPath(triangle);
-    }
-    painter.restore();
+    // The picture's look: a small light triangle in the middle of the square.
+    paint_resource_picture(painter, QStringLiteral(":/images/general_export_popup_more.png"), square,
+                           [](QPainter& p, const QRectF& r) {
+                               const QPointF centre = r.center();
+                               const qreal half_width = r.width() * 0.12;
+                               const qreal height = r.height() * 0.14;
+                               QPainterPath triangle;
+                               triangle.moveTo(centre.x() - half_width, centre.y() - height / 2);
+                               triangle.lineTo(centre.x() + half_width, centre.y() - height / 2);
+                               triangle.lineTo(centre.x(), centre.y() + height / 2);
+                               triangle.closeSubpath();
+                               p.setPen(Qt::NoPen);
+                               p.setBrush(mark_colour);
+                               p.drawPath(triangle);
+                           });
 }
 
 DropDownButton::DropDownButton(QWidget* parent) : QPushButton(parent), _popup(new ComboPopup(this))

@@ -21,7 +21,7 @@ public:
     explicit DropDownButton(QWidget* parent = nullptr);
 
     ComboPopup* popup() const { return _popup; }
-    void show_popup();
+    virtual void show_popup();
     void hide_popup();
 
 protected:

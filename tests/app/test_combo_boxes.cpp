@@ -152,15 +152,28 @@ TEST(CustomComboBox, CurrentDataComesFromTheKeptModel)
     EXPECT_EQ(combo.text(), QStringLiteral("23.976 FPS"));
 }
 
-TEST(CustomComboBox, ChoosingInThePopup)
+// A shown drop-down over the three rates.
+class ShownComboBox : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host->layout()->addWidget(combo);
+        combo->set_model(model.get());
+    }
+    void show()
+    {
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    }
+
+    std::unique_ptr<QWidget> host{app_tests::make_kit_host(320)};
+    CustomComboBox* combo = new CustomComboBox;
+    std::unique_ptr<ListModel> model = rates_model();
+};
+
+TEST_F(ShownComboBox, ChoosingInThePopup)
 {
-    std::unique_ptr<QWidget> host(app_tests::make_kit_host(320));
-    auto* combo = new CustomComboBox;
-    host->layout()->addWidget(combo);
-    auto model = rates_model();
-    combo->set_model(model.get());
-    host->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    show();
     QSignalSpy changed(combo, &CustomComboBox::current_index_changed);
 
     struct Step {
@@ -246,6 +259,10 @@ TEST(ComboPopup, SizeAndPlace)
         QTRY_COMPARE_WITH_TIMEOUT(combo->popup()->pos(), below, 5000);
         combo->hide_popup();
     }
+    combo->set_model(nullptr);
+    QTest::mouseClick(combo, Qt::LeftButton);
+    EXPECT_FALSE(combo->popup()->isVisible()) << "nothing to choose from";
+
     // the list is wider than the drop-down: the popup takes the list's width
     combo->set_model(nullptr);
     combo->add_items({long_text});
@@ -256,16 +273,10 @@ TEST(ComboPopup, SizeAndPlace)
     combo->hide_popup();
 }
 
-TEST(CustomComboBox, ChosenRowCarriesTheCheckMark)
+TEST_F(ShownComboBox, ChosenRowCarriesTheCheckMark)
 {
-    std::unique_ptr<QWidget> host(app_tests::make_kit_host(320));
-    auto* combo = new CustomComboBox;
-    host->layout()->addWidget(combo);
-    auto model = rates_model();
-    combo->set_model(model.get());
     combo->set_current_index(1);
-    host->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    show();
     combo->show_popup();
     QTRY_COMPARE_WITH_TIMEOUT(combo->popup()->pos(), combo->popup()->target_geometry().topLeft(), 5000);
     QApplication::processEvents();
