@@ -475,7 +475,7 @@ TEST_F(Bridge, TrackOptionsStartSilentWhereTheyMustAndIgnoreChannelsOutsideTheTr
         const TrackOptions options = default_track_options(info, row.keep_camera_audio, row.mute_timecode);
         ASSERT_EQ(options.audio_tracks.size(), 1);
         ASSERT_EQ(options.audio_tracks.value("/m/f").size(), 1);
-        const AudioTrackOptions& t = options.audio_tracks.value("/m/f")[0];
+        const AudioTrackOptions t = options.audio_tracks.value("/m/f")[0];
         EXPECT_FALSE(t.mute || t.solo);
         // Kind and value: a silenced channel is the whole number 0, the others the real 0.5.
         EXPECT_EQ(t.channel_volumes, row.volumes);
