@@ -564,7 +564,7 @@ TEST_F(Bridge, HeldValuesStartFromTheSavedSettingsAndAnswerWhatWasSet)
     EXPECT_EQ(announced, &bridge.track_options());
     EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "track_options_changed"), 1);
 
-    EXPECT_EQ(sync_state_name(SyncState::Synced), "SyncState.Synced");
+    EXPECT_EQ(fmt::format("state {}", SyncState::Synced), "state SyncState.Synced");
     ConfigurationManager::instance().sync_settings = SyncSettings();
 }
 

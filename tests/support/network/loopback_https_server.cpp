@@ -129,6 +129,35 @@ void LoopbackHttpsServer::on_connection()
     }
 }
 
+namespace {
+
+// The body of a chunked message from `from` on: false while it is incomplete;
+// `end` is where the message ends.
+bool dechunk(const QByteArray& buffer, qsizetype from, QByteArray& body, qsizetype& end)
+{
+    body.clear();
+    qsizetype at = from;
+    for (;;) {
+        const qsizetype line_end = buffer.indexOf("\r\n", at);
+        if (line_end < 0) return false;
+        bool ok = false;
+        const qsizetype size = buffer.mid(at, line_end - at).split(';').value(0).trimmed().toLongLong(&ok, 16);
+        if (!ok) return false;
+        at = line_end + 2;
+        if (size == 0) {
+            const qsizetype trailer_end = buffer.indexOf("\r\n", at);
+            if (trailer_end < 0) return false;
+            end = trailer_end + 2;
+            return true;
+        }
+        if (buffer.size() < at + size + 2) return false;
+        body += buffer.mid(at, size);
+        at += size + 2;
+    }
+}
+
+}  // namespace
+
 void LoopbackHttpsServer::on_ready_read(QSslSocket* socket)
 {
     QByteArray buffer = socket->property(kPending).toByteArray() + socket->readAll();
@@ -145,15 +174,22 @@ void LoopbackHttpsServer::on_ready_read(QSslSocket* socket)
             if (colon > 0)
                 request.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
         }
-        const qsizetype length = request.header("content-length").toLongLong();
-        if (buffer.size() < head_end + 4 + length) break;
-        request.body = buffer.mid(head_end + 4, length);
-        buffer.remove(0, head_end + 4 + length);
+        qsizetype end = 0;
+        if (request.header("transfer-encoding").toLower().contains("chunked")) {
+            if (!dechunk(buffer, head_end + 4, request.body, end)) break;
+        } else {
+            const qsizetype length = request.header("content-length").toLongLong();
+            if (buffer.size() < head_end + 4 + length) break;
+            request.body = buffer.mid(head_end + 4, length);
+            end = head_end + 4 + length;
+        }
+        buffer.remove(0, end);
         request.url = url().resolved(QUrl::fromEncoded(request.target));
 
         const Response response = answer(request);
         _requests.append(request);
         emit request_received(request);
+        if (response.hold) continue;
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
         reply += "Content-Type: " + response.content_type + "\r\n";
         reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";

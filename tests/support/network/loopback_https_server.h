@@ -4,7 +4,8 @@
 // answers each request by a scripted route (404 without one), and keeps every
 // request it received. Clients trust it only through client_tls().
 //
-// Lives on the thread that created it; requests are served by that thread's
+// Request bodies may come with a Content-Length or chunked. Lives on the
+// thread that created it; requests are served by that thread's
 // event loop, so a test waits with wait_for_requests() (or QTest::qWaitFor).
 
 #include <functional>
@@ -43,6 +44,8 @@ public:
         QByteArray body;
         QByteArray content_type = "text/plain";
         QList<std::pair<QByteArray, QByteArray>> headers;
+        // Keeps the request unanswered, for a client's timeout.
+        bool hold = false;
     };
 
     using Route = std::function<Response(const Request&)>;
