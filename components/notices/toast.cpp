@@ -77,8 +77,15 @@ void Toast::_set_style_sheet()
 
 void Toast::_ajust_text()
 {
-    content_label->setText(
-        WidgetExtension::wrap_line(content_label->fontMetrics(), content, content_label->maximumWidth() + 1));
+    // Measured in the font the style sheet gives the label and against the room
+    // its margins leave, so that no line is cut off at the pill's maximum width.
+    content_label->ensurePolished();
+    const QMargins margins = content_label->contentsMargins();
+    const int room = content_label->maximumWidth() - margins.left() - margins.right();
+    // Characters are measured by their advance: ink widths leave out the spaces.
+    const QFontMetrics metrics = content_label->fontMetrics();
+    const auto advance = [&metrics](const QString& character) { return metrics.horizontalAdvance(character); };
+    content_label->setText(WidgetExtension::wrap_line(advance, content, room));
 }
 
 void Toast::showEvent(QShowEvent* event)
