@@ -57,7 +57,7 @@ void SyncSettings::from_json(const SettingsJson& json)
 SyncSetting SyncSettings::to_sdk_settings(int sync_type, bool keep_camera_audio) const
 {
     SyncSetting setting;
-    setting.syncType = static_cast<SyncType>(sync_type);
+    setting.syncType = static_cast<::SyncType>(sync_type);
     setting.autoSetGroup = auto_set_groups_enabled();
     setting.isLinearTimeMode = linear_timeline_mode_enabled();
     setting.keepCameraAudio = keep_camera_audio;

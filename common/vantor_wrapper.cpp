@@ -1,0 +1,381 @@
+#include "common/vantor_wrapper.h"
+
+#include <atomic>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "common/app_log.h"
+#include "common/managers/configuration_manager.h"
+#include "vantor.h"
+
+namespace clavory {
+
+namespace {
+
+std::atomic<VantorWrapper*> installed_bridge{nullptr};
+
+VectorString to_library_paths(const QStringList& paths)
+{
+    VectorString list;
+    list.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString& path : paths) list.push_back(path.toStdString());
+    return list;
+}
+
+}  // namespace
+
+QString sync_state_name(SyncState state)
+{
+    switch (state) {
+    case SyncState::Default:
+        return QStringLiteral("SyncState.Default");
+    case SyncState::Imported:
+        return QStringLiteral("SyncState.Imported");
+    case SyncState::Synced:
+        return QStringLiteral("SyncState.Synced");
+    }
+    return QStringLiteral("SyncState.%1").arg(static_cast<int>(state));
+}
+
+// One import_files call: what its reports have added so far. Touched on the GUI
+// thread only.
+struct VantorWrapper::ImportRun {
+    int count = 0;
+    QStringList paths;
+    QElapsedTimer started;
+};
+
+VantorWrapper& VantorWrapper::instance()
+{
+    if (VantorWrapper* bridge = installed_bridge.load()) return *bridge;
+    static VantorWrapper bridge;
+    return bridge;
+}
+
+void VantorWrapper::set_instance_for_tests(VantorWrapper* bridge) { installed_bridge.store(bridge); }
+
+VantorWrapper& sdk() { return VantorWrapper::instance(); }
+
+VantorWrapper::VantorWrapper(WithoutLibrary)
+{
+    qRegisterMetaType<SyncInfo>();
+    qRegisterMetaType<MediaFileInfoPtr>();
+    qRegisterMetaType<QList<MediaFileInfoPtr>>();
+    qRegisterMetaType<TrackOptions>();
+    // Created from a worker thread, the bridge still belongs to the GUI thread,
+    // where its import reports are delivered.
+    if (const QCoreApplication* app = QCoreApplication::instance(); app && thread() != app->thread())
+        moveToThread(app->thread());
+    take_saved_settings();
+}
+
+VantorWrapper::VantorWrapper() : VantorWrapper(WithoutLibrary{})
+{
+#ifdef Q_OS_WIN
+    _library = std::make_unique<Vantor>("./AAFCOAPI.dll");
+#else
+    _library = std::make_unique<Vantor>();
+#endif
+    set_settings(ConfigurationManager::instance().sync_settings.to_sdk_settings(_sync_type, _keep_camera_audio));
+}
+
+VantorWrapper::~VantorWrapper()
+{
+    // The library waits for its import workers; they only post to this object.
+    std::lock_guard lock(_library_mutex);
+    _library.reset();
+}
+
+void VantorWrapper::take_saved_settings()
+{
+    const SyncSettings& saved = ConfigurationManager::instance().sync_settings;
+    _auto_set_group = saved.auto_set_groups_enabled();
+    _linear_time_mode = saved.linear_timeline_mode_enabled();
+}
+
+template <typename Call>
+void VantorWrapper::with_library(Call&& call)
+{
+    std::lock_guard lock(_library_mutex);
+    if (_library) call(*_library);
+}
+
+// ---------------------------------------------------------------- import
+
+void VantorWrapper::import_files(const QStringList& paths)
+{
+    auto run = std::make_shared<ImportRun>();
+    run->started.start();
+    app_log::info("import files: {}", paths.size());
+    if (!_library) {
+        QMetaObject::invokeMethod(this, [this, run] { on_import_finished(run); }, Qt::QueuedConnection);
+        return;
+    }
+    // The library calls back on its workers: hand everything to the GUI thread
+    // before it is looked at.
+    auto on_record = [this, run](MediaFileInfoPtr record) {
+        QMetaObject::invokeMethod(
+            this, [this, run, record = std::move(record)] { on_imported(run, record); }, Qt::QueuedConnection);
+    };
+    auto on_finish = [this, run] {
+        QMetaObject::invokeMethod(this, [this, run] { on_import_finished(run); }, Qt::QueuedConnection);
+    };
+    const VectorString list = to_library_paths(paths);
+    with_library([&](Vantor& library) { library.importFiles(list, std::move(on_record), std::move(on_finish)); });
+}
+
+void VantorWrapper::on_imported(const std::shared_ptr<ImportRun>& run, const MediaFileInfoPtr& record)
+{
+    if (!record) {
+        app_log::warn("import: a file could not be read and is skipped");
+        return;
+    }
+    ++run->count;
+    emit imported_number(run->count);
+    const QString path = QString::fromStdString(record->sourceURL);
+    run->paths.append(path);
+    _media_infos.insert(path, record);
+    emit imported({record});
+}
+
+void VantorWrapper::on_import_finished(const std::shared_ptr<ImportRun>& run)
+{
+    app_log::info("import finished: {} files in {} ms", run->paths.size(), run->started.elapsed());
+    emit import_finished(run->paths);
+    emit files_changed();
+}
+
+void VantorWrapper::cancel_import_files()
+{
+    app_log::info("cancel import files");
+    with_library([](Vantor& library) { library.cancleImportFiles(); });
+}
+
+void VantorWrapper::remove_files(const QStringList& files)
+{
+    const VectorString list = to_library_paths(files);
+    with_library([&](Vantor& library) { library.removeFiles(list); });
+    for (const QString& path : files) _media_infos.remove(path);
+    if (_media_infos.empty() && _sync_info) {
+        _sync_info.reset();
+        ++_sync_generation;
+    }
+    emit file_removed(files);
+    emit files_changed();
+}
+
+// ---------------------------------------------------------------- edits
+
+void VantorWrapper::create_groups(const QStringList& paths)
+{
+    const VectorString list = to_library_paths(paths);
+    with_library([&](Vantor& library) { library.createNewSyncGroups(list); });
+    emit new_group_created(paths);
+}
+
+void VantorWrapper::off_group_ids(const QStringList& paths)
+{
+    const VectorString list = to_library_paths(paths);
+    with_library([&](Vantor& library) { library.setGroupIDOffs(list); });
+    emit group_off(paths);
+}
+
+void VantorWrapper::set_group_ids(const QStringList& paths, int group_id)
+{
+    const VectorString list = to_library_paths(paths);
+    with_library([&](Vantor& library) { library.setGroupIDs(list, group_id); });
+    emit group_id_set(paths, group_id);
+}
+
+void VantorWrapper::set_prefer_audio_tcs(const QStringList& paths, bool prefer)
+{
+    const VectorString list = to_library_paths(paths);
+    with_library([&](Vantor& library) { library.setPreferenceAudioTCs(list, prefer); });
+    emit prefer_audio_tc_changed(paths, prefer);
+}
+
+void VantorWrapper::set_offset_times(const QStringList& paths, int offset_ms, int offset_type)
+{
+    const VectorString list = to_library_paths(paths);
+    with_library([&](Vantor& library) { library.setOffsetTimes(list, offset_ms); });
+    emit offset_changed(paths, offset_ms, offset_type);
+}
+
+void VantorWrapper::read_audio_tcs(const QStringList& paths, double fps, int track_id, int channel_id, int offset)
+{
+    with_library([&](Vantor& library) {
+        for (const QString& path : paths)
+            library.readAudioTC(path.toStdString(), static_cast<float>(fps), track_id, channel_id, offset);
+    });
+    emit read_audio_tc_succeed(paths);
+}
+
+// ---------------------------------------------------------------- sync
+
+void VantorWrapper::sync(int sync_type, double fps, bool is_auto_set_group, bool is_linear_time_mode,
+                         bool is_keep_camera_audio)
+{
+    app_log::info("sync type: {} fps: {} auto set group: {} linear time mode: {} keep camera audio: {}", sync_type,
+                  fps, is_auto_set_group, is_linear_time_mode, is_keep_camera_audio);
+    _sync_type = sync_type;
+    _fps = fps;
+    _auto_set_group = is_auto_set_group;
+    _linear_time_mode = is_linear_time_mode;
+    _keep_camera_audio = is_keep_camera_audio;
+    set_settings(ConfigurationManager::instance().sync_settings.to_sdk_settings(_sync_type, _keep_camera_audio));
+
+    _sync_info = library_sync(sync_type);
+    const quint64 generation = ++_sync_generation;
+    // Receivers get their own copy: one of them may reset the result or sync
+    // again (the conflict dialog does) while the others are still to come.
+    const SyncInfo result = *_sync_info;
+    if (result.length == 0) {
+        app_log::info("sync: the result is empty");
+        return;
+    }
+    if (!result.iffyFiles.empty()) {
+        emit sync_failed(result);
+        return;
+    }
+    emit sync_succeed(result);
+    // A receiver that synced again or reset has already left the options as
+    // they must be.
+    if (generation == _sync_generation) update_track_options(result);
+}
+
+SyncInfo VantorWrapper::library_sync(int sync_type)
+{
+    SyncInfo result;
+    with_library([&](Vantor& library) { result = library.sync(sync_type); });
+    return result;
+}
+
+void VantorWrapper::sync_simple()
+{
+    sync(_sync_type, _fps, _auto_set_group, _linear_time_mode, _keep_camera_audio);
+}
+
+void VantorWrapper::reset_sync_info()
+{
+    _sync_info.reset();
+    ++_sync_generation;
+    emit sync_info_reseted();
+}
+
+void VantorWrapper::cancel_sync()
+{
+    with_library([](Vantor& library) { library.cancelSync(); });
+}
+
+void VantorWrapper::resolveIffy(const MapIffyGroups& iffy_files)
+{
+    with_library([&](Vantor& library) { library.resolveIffy(iffy_files); });
+}
+
+void VantorWrapper::set_settings(const SyncSetting& settings)
+{
+    with_library([&](Vantor& library) { library.setSetting(settings); });
+}
+
+// ---------------------------------------------------------------- exports
+
+bool VantorWrapper::save_as_aaf(const QString& file_path, double frame_rate, bool is_df, int aaf_type)
+{
+    int code = -1;
+    with_library([&](Vantor& library) {
+        code = library.saveAsAAF(file_path.toStdString(), static_cast<float>(frame_rate), is_df, aaf_type);
+    });
+    return code == 0;
+}
+
+int VantorWrapper::save_as_xml(const QString& file_path, double fps, int width, int height, int audio_rate, bool is_df,
+                               int type, bool include_synced_clips)
+{
+    int code = -1;
+    with_library([&](Vantor& library) {
+        code = library.saveAsXML(file_path.toStdString(), static_cast<float>(fps), width, height, audio_rate, is_df, type,
+                                 include_synced_clips);
+    });
+    return code;
+}
+
+int VantorWrapper::save_as_fcp_xml(const QString& file_path, double fps, int width, int height, int audio_rate,
+                                   bool is_df, bool is_interlaced_scanning, int version, bool include_synced_clips)
+{
+    int code = -1;
+    with_library([&](Vantor& library) {
+        code = library.saveAsFcpXML(file_path.toStdString(), static_cast<float>(fps), width, height, audio_rate, is_df,
+                                    is_interlaced_scanning, version, include_synced_clips);
+    });
+    return code;
+}
+
+int VantorWrapper::save_as_davinci(const QString& file_path, double fps, int width, int height, int audio_rate,
+                                   bool is_df, bool is_interlaced_scanning, bool include_synced_clips)
+{
+    int code = -1;
+    with_library([&](Vantor& library) {
+        code = library.saveAsDaVinci(file_path.toStdString(), static_cast<float>(fps), width, height, audio_rate, is_df,
+                                     is_interlaced_scanning, include_synced_clips);
+    });
+    return code;
+}
+
+// ---------------------------------------------------------------- state
+
+SyncState VantorWrapper::state() const
+{
+    if (_media_infos.empty()) return SyncState::Default;
+    if (!_sync_info || _sync_info->length == 0) return SyncState::Imported;
+    return SyncState::Synced;
+}
+
+SyncSegments VantorWrapper::sync_segments() const
+{
+    SyncSegments segments;
+    if (!_sync_info) return segments;
+    const auto add = [&](const VectorSyncFileInfos& tracks, bool is_video) {
+        for (std::size_t i = 0; i < tracks.size(); ++i)
+            for (const SyncFileInfo& segment : tracks[i])
+                segments.insert_or_assign(QString::fromStdString(segment.segmentId),
+                                          SyncSegment{segment, is_video, static_cast<int>(i)});
+    };
+    add(_sync_info->videoSyncTracks, true);
+    add(_sync_info->audioSyncTracks, false);
+    return segments;
+}
+
+double VantorWrapper::safe_media_fps(const MediaFileInfo& media_info) const
+{
+    const double preferred = media_info.preferredTimecodeFps();
+    return preferred != 0 ? preferred : _fps;
+}
+
+double VantorWrapper::safe_media_fps(const MediaFileInfoPtr& media_info) const
+{
+    return media_info ? safe_media_fps(*media_info) : _fps;
+}
+
+void VantorWrapper::set_signal_visible(bool visible)
+{
+    _signal_visible = visible;
+    emit signal_visible_changed(visible);
+}
+
+void VantorWrapper::notify_read_audio_tc()
+{
+    app_log::info("notify read audio tc");
+    emit read_audio_tc_clicked();
+}
+
+void VantorWrapper::update_track_options(const SyncInfo& sync_info)
+{
+    _track_options = default_track_options(sync_info, _keep_camera_audio,
+                                           ConfigurationManager::instance().sync_settings.mute_audio_timecode_enabled());
+}
+
+void VantorWrapper::raise_track_options_changed() { emit track_options_changed(_track_options); }
+
+}  // namespace clavory

@@ -1,0 +1,229 @@
+#pragma once
+// The application's one bridge to the library: it owns the library object,
+// keeps the imported files (in import order), the last sync result, the
+// parameters of the last sync and the track options, and announces every change
+// as a Qt signal.
+//
+// Threads: the bridge lives on the GUI thread and its operations run on the
+// caller's thread, emitting their signals before they return. The library
+// reports an import from its worker threads; the bridge hands each report to
+// the GUI thread before it touches anything, so every import signal is emitted
+// on the GUI thread too, in the order of the reports. The export operations may
+// be called from a worker thread; calls into the library never overlap.
+//
+// Tests replace the bridge with a subclass made by the protected constructor
+// (no library object) and installed with set_instance_for_tests().
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "common/media_info_map.h"
+#include "common/track_options.h"
+#include "define/records.h"
+
+class Vantor;
+
+namespace clavory {
+
+// The sync types as plain numbers, equal to the library's SyncType values.
+namespace SyncType {
+inline constexpr int TimeCode = 0;
+inline constexpr int TimeCodeAndDateTime = 1;
+inline constexpr int TimeCodeAndUserBits = 2;
+inline constexpr int TimeCodeAndSoundRoll = 3;
+}  // namespace SyncType
+
+// What the application holds: nothing imported, imported but not synced, synced.
+enum class SyncState { Default, Imported, Synced };
+
+// "SyncState.Default", "SyncState.Imported", "SyncState.Synced", as logs write it.
+QString sync_state_name(SyncState state);
+
+// One placed segment of the last sync result, with the kind of track and the
+// track's index (from 0) among the tracks of its kind.
+struct SyncSegment {
+    SyncFileInfo segment;
+    bool is_video = false;
+    int track_index = 0;
+};
+// Segment id to segment.
+using SyncSegments = std::map<QString, SyncSegment>;
+
+class VantorWrapper : public QObject {
+    Q_OBJECT
+
+public:
+    // The bridge of the process, created (with its library object) on the first
+    // call; the test bridge instead while one is installed. May be called from
+    // any thread; the bridge always lives on the GUI thread.
+    static VantorWrapper& instance();
+    // Makes instance() answer `bridge` (not owned) until called with nullptr.
+    static void set_instance_for_tests(VantorWrapper* bridge);
+
+    ~VantorWrapper() override;
+
+    // Import. import_files returns at once; for each file read the bridge
+    // emits imported_number(count) and imported({record}) (an unreadable file is
+    // skipped), then once per call import_finished(paths) and files_changed().
+    virtual void import_files(const QStringList& paths);
+    // Each worker finishes its file and takes no further one; the end of the
+    // import is announced as after a full one.
+    virtual void cancel_import_files();
+    // Removes the files from the library and from media_infos (the sync result
+    // goes with the last file), then emits file_removed(files), files_changed().
+    virtual void remove_files(const QStringList& files);
+
+    // Edits of the imported files, each followed by its signal.
+    virtual void create_groups(const QStringList& paths);                         // new_group_created
+    virtual void off_group_ids(const QStringList& paths);                         // group_off
+    virtual void set_group_ids(const QStringList& paths, int group_id);           // group_id_set
+    virtual void set_prefer_audio_tcs(const QStringList& paths, bool prefer);     // prefer_audio_tc_changed
+    virtual void set_offset_times(const QStringList& paths, int offset_ms, int offset_type);  // offset_changed
+    // Reads each file's audio timecode again (0 means Auto for fps, track and
+    // channel; tracks and channels count from 1; offset in frames), then emits
+    // read_audio_tc_succeed(paths) with every path given.
+    virtual void read_audio_tcs(const QStringList& paths, double fps, int track_id, int channel_id, int offset);
+
+    // Sync. Stores the five values, pushes the saved sync settings for this type
+    // and keep-camera-audio flag, runs the library's sync and keeps its result.
+    // A result of length 0 emits nothing; one with unresolved files emits
+    // sync_failed only; any other emits sync_succeed and then rebuilds the track
+    // options (without track_options_changed).
+    virtual void sync(int sync_type, double fps = 25, bool is_auto_set_group = false, bool is_linear_time_mode = false,
+                      bool is_keep_camera_audio = false);
+    // sync() with the values held.
+    virtual void sync_simple();
+    // Forgets the sync result, then emits sync_info_reseted().
+    virtual void reset_sync_info();
+    // The library drops its sync result and takes every file out of its group.
+    virtual void cancel_sync();
+    // The library moves the unresolved files into new groups.
+    virtual void resolveIffy(const MapIffyGroups& iffy_files);
+    // Hands the settings to the library.
+    virtual void set_settings(const SyncSetting& settings);
+
+    // Exports of the last sync result, on the caller's thread. The library's
+    // errors reach the caller. save_as_aaf answers whether the library
+    // succeeded; the others answer its code (0 on success).
+    virtual bool save_as_aaf(const QString& file_path, double frame_rate, bool is_df, int aaf_type);
+    virtual int save_as_xml(const QString& file_path, double fps, int width, int height, int audio_rate, bool is_df,
+                            int type, bool include_synced_clips);
+    virtual int save_as_fcp_xml(const QString& file_path, double fps, int width, int height, int audio_rate,
+                                bool is_df, bool is_interlaced_scanning, int version, bool include_synced_clips);
+    virtual int save_as_davinci(const QString& file_path, double fps, int width, int height, int audio_rate,
+                                bool is_df, bool is_interlaced_scanning, bool include_synced_clips);
+
+    // What the bridge holds. GUI thread.
+    const MediaInfoMap& media_infos() const { return _media_infos; }
+    // The last sync result; none before the first sync, after a reset and once
+    // the last file was removed.
+    const std::optional<SyncInfo>& sync_info() const { return _sync_info; }
+    SyncState state() const;
+    // The segments of the last sync result by id (video tracks first, then
+    // audio; a later segment of an id replaces an earlier one); empty without one.
+    SyncSegments sync_segments() const;
+
+    // The parameters of the last sync, or of the setters.
+    int sync_type() const { return _sync_type; }
+    void set_sync_type(int sync_type) { _sync_type = sync_type; }
+    double fps() const { return _fps; }
+    void set_fps(double fps) { _fps = fps; }
+    bool is_auto_set_group() const { return _auto_set_group; }
+    bool is_linear_time_mode() const { return _linear_time_mode; }
+    bool is_keep_camera_audio() const { return _keep_camera_audio; }
+    void set_is_keep_camera_audio(bool keep) { _keep_camera_audio = keep; }
+
+    // The file's preferred timecode rate, or fps() when that is 0 (or no file).
+    double safe_media_fps(const MediaFileInfo& media_info) const;
+    double safe_media_fps(const MediaFileInfoPtr& media_info) const;
+
+    // Whether the clips' sync badges show; true at start.
+    bool signal_visible() const { return _signal_visible; }
+    void set_signal_visible(bool visible);  // signal_visible_changed
+
+    // The source path of the file the user picked last; empty at start.
+    const QString& selected_file() const { return _selected_file; }
+    void set_selected_file(const QString& path) { _selected_file = path; }
+
+    // Emits read_audio_tc_clicked().
+    void notify_read_audio_tc();
+
+    // The track options themselves, not a copy; what a caller writes is what
+    // the players read next.
+    TrackOptions& track_options() { return _track_options; }
+    // Rebuilds the track options with their starting values for the result.
+    void update_track_options(const SyncInfo& sync_info);
+    // Emits track_options_changed with the track options.
+    void raise_track_options_changed();
+
+signals:
+    void imported_number(int count);
+    void imported(const QList<MediaFileInfoPtr>& records);
+    void import_finished(const QStringList& paths);
+    void files_changed();
+    void file_removed(const QStringList& paths);
+    void new_group_created(const QStringList& paths);
+    void group_off(const QStringList& paths);
+    void group_id_set(const QStringList& paths, int group_id);
+    void prefer_audio_tc_changed(const QStringList& paths, bool prefer);
+    void offset_changed(const QStringList& paths, int offset_ms, int offset_type);
+    void sync_succeed(const SyncInfo& sync_info);
+    void sync_failed(const SyncInfo& sync_info);
+    void sync_info_reseted();
+    void signal_visible_changed(bool visible);
+    void read_audio_tc_clicked();
+    void read_audio_tc_succeed(const QStringList& paths);
+    void track_options_changed(const TrackOptions& track_options);
+
+protected:
+    struct WithoutLibrary {};
+    // A bridge with no library object: every library call is skipped.
+    explicit VantorWrapper(WithoutLibrary);
+
+    // The library's sync of the given type; an empty result without a library.
+    virtual SyncInfo library_sync(int sync_type);
+
+    MediaInfoMap _media_infos;
+    std::optional<SyncInfo> _sync_info;
+    TrackOptions _track_options;
+    int _sync_type = SyncType::TimeCode;
+    double _fps = 25;
+    bool _auto_set_group = false;
+    bool _linear_time_mode = false;
+    bool _keep_camera_audio = false;
+    bool _signal_visible = true;
+    QString _selected_file;
+
+private:
+    struct ImportRun;
+
+    VantorWrapper();
+    void take_saved_settings();
+    // Runs a library call with the library's lock held; nothing without a library.
+    template <typename Call>
+    void with_library(Call&& call);
+    // GUI thread: one report of an import run, and its end.
+    void on_imported(const std::shared_ptr<ImportRun>& run, const MediaFileInfoPtr& record);
+    void on_import_finished(const std::shared_ptr<ImportRun>& run);
+
+    // Grows whenever the sync result is replaced or dropped.
+    quint64 _sync_generation = 0;
+    std::unique_ptr<Vantor> _library;
+    std::recursive_mutex _library_mutex;
+};
+
+// The bridge of the process (VantorWrapper::instance()).
+VantorWrapper& sdk();
+
+}  // namespace clavory
+
+Q_DECLARE_METATYPE(SyncInfo)
+Q_DECLARE_METATYPE(MediaFileInfoPtr)
