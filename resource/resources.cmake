@@ -112,7 +112,7 @@ foreach(icon logo logo_debug)
   set(out ${CLAVORY_RESOURCE_OUT}/icons/${icon}.ico)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CLAVORY_RESOURCE_OUT}/icons
-    COMMAND clavory_make_icon ${out} ${pictures}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:clavory_make_icon> ${out} ${pictures}
     DEPENDS clavory_make_icon ${pictures} VERBATIM)
   list(APPEND CLAVORY_RES_FILES ${out})
 endforeach()
