@@ -633,7 +633,7 @@
     </message>
     <message>
         <source>setting_import_audio_shift_content</source>
-        <translation>对齐视频起点，平移音频</translation>
+        <translation>平移音频以对齐视频起点</translation>
     </message>
     <message>
         <source>setting_import_audio_shift_tilel</source>
