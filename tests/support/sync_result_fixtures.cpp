@@ -358,6 +358,15 @@ std::optional<DayCase> makeDay(Day day)
     setting.autoMuteAudioTCChannel = true;
     DayCase c;
     c.name = dayName(day);
+    // One group, laid out linearly: two cameras on the first video track, a recorder on the first audio lane.
+    const auto oneTrack = [&](const FilePtr& first, const FilePtr& second, const FilePtr& sound) {
+        SyncBuilder builder(setting);
+        builder.addGroup({first, second, sound});
+        builder.placeVideo(first, 0);
+        builder.placeVideo(second, 0);
+        builder.placeAudio(sound, 0, 0);
+        return builder.build(true);
+    };
     switch (day) {
     case Day::DropFrame300: {
         auto a = generatedCamera("df300_a", 30000, 1001, 300, "10:00:00;00");
@@ -381,26 +390,14 @@ std::optional<DayCase> makeDay(Day day)
         // A 25 fps camera starting on the timeline frame after the film clip's last partial one.
         auto e = generatedCamera("film480_next", 25, 1, 250, "10:00:56:01");
         if (!f || !e) return std::nullopt;
-        auto r = makeWave("/media/Day 2/Sound/S002.WAV", 25, false, f->getStartTime() - Time(1, 1), 40);
-        SyncBuilder builder(setting);
-        builder.addGroup({f, e, r});
-        builder.placeVideo(f, 0);
-        builder.placeVideo(e, 0);
-        builder.placeAudio(r, 0, 0);
-        c.info = builder.build(true);
+        c.info = oneTrack(f, e, makeWave("/media/Day 2/Sound/S002.WAV", 25, false, f->getStartTime() - Time(1, 1), 40));
         return c;
     }
     case Day::Overwritten25By2997: {
         auto a = generatedCamera("over25", 25, 1, 500, "10:00:00:00");
         auto b = generatedCamera("over2997", 30000, 1001, 300, "10:00:05;00");
         if (!a || !b) return std::nullopt;
-        auto r = makeWave("/media/Day 2/Sound/S003.WAV", 25, false, a->getStartTime() - Time(1, 1), 24);
-        SyncBuilder builder(setting);
-        builder.addGroup({a, b, r});
-        builder.placeVideo(a, 0);
-        builder.placeVideo(b, 0);
-        builder.placeAudio(r, 0, 0);
-        c.info = builder.build(true);
+        c.info = oneTrack(a, b, makeWave("/media/Day 2/Sound/S003.WAV", 25, false, a->getStartTime() - Time(1, 1), 24));
         // The later clip overwrites the middle of the earlier one: a head and a tail piece remain.
         auto& track = c.info.videoSyncTracks.at(0);
         const SyncFileInfo whole = track.at(0);
