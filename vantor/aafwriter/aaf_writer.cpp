@@ -1,7 +1,9 @@
 #include "aafwriter/aaf_writer.h"
 
+#include <algorithm>
 #include <iostream>
 #include <numeric>
+#include <optional>
 
 #include "define/exact_time.h"
 #include "define/frame_rate.h"
@@ -62,6 +64,15 @@ Rational editRateOf(float fps)
 
 // fps of a file for its own frame counts: its frame rate, or the export's below 23.
 float fileFps(const MediaFileInfo& info, float writerRate) { return info.frameRate < 23.0f ? writerRate : info.frameRate; }
+
+// Whole edit units of a slot at rate that fit in time (the last partial unit dropped).
+// A rate above 1000 is an audio lane's sample rate.
+int64_t wholeUnits(const sync_timecode::Time& time, float rate)
+{
+    if (rate > 1000) return WholeUnitsIn(time, static_cast<int64_t>(rate), 1);
+    const auto [num, den] = GetExportEditRate(rate);
+    return WholeUnitsIn(time, num, den);
+}
 
 }  // namespace
 
@@ -366,11 +377,11 @@ int32_t AAFWriter::appendComponent_TimelineSlot(aaf::Mob& mob, const VectorSyncF
     for (size_t k = 0; k < segments.size(); ++k) {
         const SyncFileInfo& segment = segments[k];
         const int64_t start = convert(segment.exactStartPos);
-        const int64_t end = convert(segment.exactStartPos + segment.exactLength);
+        int64_t end = convert(segment.exactStartPos + segment.exactLength);
         if (start != 0 && start > previousEnd) {
             if (appendComponent_Filler(sequence, dataDefinition, start - previousEnd) < 0) return resultCode_;
         }
-        const int64_t clipLength = end - start;
+        int64_t clipLength = end - start;
         const auto& file = CHECKED_PTR(segment.fileInfo);
         // A source clip may only name a master slot that exists; a segment whose slot is
         // missing keeps its place on the timeline as a filler.
@@ -393,10 +404,27 @@ int32_t AAFWriter::appendComponent_TimelineSlot(aaf::Mob& mob, const VectorSyncF
         } else {
             const float fps = fileFps(*file, rate_);
             int64_t sourceStart = ToExportEditUnits(segment.exactSourceIn, fps);
+            // What the master slot holds from the source start on, as a time.
+            std::optional<sync_timecode::Time> available;
+            if (isVideo) {
+                if (const auto fileRate = sync_timecode::findRate(fps, false))
+                    available = sync_timecode::Time::fromFrames(
+                        std::max<int64_t>(0, FileWholeFrames(*file, fps) - sourceStart), *fileRate);
+            }
             if (!isVideo)
                 for (const auto& audio : file->audioTracks)
-                    if (audio.sourceTrackID == segment.audioTrackId && audio.sampleRate > 0)
+                    if (audio.sourceTrackID == segment.audioTrackId && audio.sampleRate > 0) {
                         sourceStart = segment.exactSourceIn.rescale(audio.sampleRate);
+                        const int64_t samples = file->getDuration().rescale(audio.sampleRate);
+                        available = sync_timecode::Time(std::max<int64_t>(0, samples - sourceStart), audio.sampleRate);
+                    }
+            // A clip never reaches past the media it references: the last partial
+            // edit unit is dropped, and the filler after the clip takes its place.
+            const int64_t fits = available ? wholeUnits(*available, rate) : clipLength;
+            if (clipLength > fits) {
+                clipLength = std::max<int64_t>(0, fits);
+                end = start + clipLength;
+            }
             if (appendComponent_SourceClip(sequence, dataDefinition, clipLength, entry->second.mobID,
                                            segment.sourceSlotID, sourceStart) < 0)
                 return resultCode_;
@@ -454,7 +482,7 @@ int32_t AAFWriter::makePhysicalAndFileAndMasterMob(const std::shared_ptr<MediaFi
     if (resultCode_ < 0) return resultCode_;
     const MediaFileInfo& info = CHECKED_PTR(fileInfo).get();
     const float fps = fileFps(info, rate_);
-    const int64_t frameLength = SecondsToFrames(info.getFileDuration(), fps);
+    const int64_t frameLength = FileWholeFrames(info, fps);
     for (const auto& audio : info.audioTracks) {
         if (audio.sampleRate <= 0) {
             // Sound slots count samples; a track without a sample rate cannot be described.
