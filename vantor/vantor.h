@@ -127,6 +127,12 @@ public:
     // save as xml
     int saveAsXML(const std::string& filePath, float fps = 25, int width = 1920, int height = 1080,
                   int audioRate = 48000, bool isDF = false, int type = 0, bool includeSyncedClips = false);
+    // Why the last export (any of the four above) failed, as one line that names the
+    // target, the media file concerned when there is one, and the reason, e.g.
+    // "AAF export to /out/day1.aaf failed: /media/A001.wav: audio track 1 has no sample rate".
+    // Meant for the export dialogs to show. Empty when the last export succeeded; never
+    // empty after a failed one. The exports' return codes do not change.
+    std::string lastExportError() const;
 
 protected:
     // Link groups order their members by path, so a link decision is the same every run.
@@ -144,6 +150,9 @@ protected:
     std::shared_ptr<MediaFileInfo> importWithSetting(const std::string& filePath, int firstFrameWidth,
                                                      int firstFrameHeight, const SyncSetting& importSetting);
     static std::string rationalToString(const sync_timecode::Time& time);
+    // Logs a failed export and keeps its message for lastExportError (cleared on success).
+    void finishExport(const char* function, const char* kind, const std::string& filePath, int result,
+                      const std::string& reason);
 
     // Link groups (caller holds the file-map lock).
     void linkRecord(const std::shared_ptr<MediaFileInfo>& record);
@@ -194,6 +203,7 @@ protected:
     SyncInfo syncInfo;
     SyncSetting setting;
     std::shared_ptr<AAFWriter> aafWriter;
+    std::string exportError;  // see lastExportError; guarded by fileMapMutex
     // Guards fileMap, importOrder, deviceGroups, groupCounter, linkGroups, setting and the
     // held-back link changes. Recursive so that one facade operation may call another.
     mutable std::recursive_mutex fileMapMutex;
