@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,6 +14,7 @@
 #include <future>
 
 #include "decoder_fixtures.h"
+#include "hostile_media.h"
 #include "ltc_signal.h"
 #include "media_fixtures.h"
 #include "sync_fixture.h"
@@ -27,14 +27,6 @@ namespace {
 
 // Generous: a stat is all these paths may cost, while a blocked open never returns.
 constexpr auto kPatience = 20s;
-
-// Lets a reader that blocks in opening a FIFO go on (it then reads an empty stream), so a
-// test of a broken build fails instead of hanging.
-void releaseFifoReaders(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
-}
 
 bool makeSocket(const std::string& path)
 {
@@ -94,7 +86,7 @@ TEST(SpecialFiles, AreReportedNotImportableWithoutBeingOpened)
         ASSERT_TRUE(f.make(dir, path));
         auto pending = std::async(std::launch::async, [&] { return v.importFile(path); });
         const bool answered = pending.wait_for(kPatience) == std::future_status::ready;
-        if (!answered) releaseFifoReaders(path);
+        if (!answered) hostile::releaseFifoReaders(path);
         ASSERT_TRUE(answered) << "the import of " << path << " blocked";
         EXPECT_EQ(pending.get(), nullptr);
         EXPECT_TRUE(log.contains(fmt::format("MEDIA_NOT_IMPORTABLE path={} status={}", path, f.status)));
@@ -138,7 +130,7 @@ TEST(SpecialFiles, AnImportHoldingThemFinishesOnceWithEveryFileReported)
     std::unique_lock lock(mutex);
     const bool finished = changed.wait_for(lock, 3 * kPatience, [&] { return finishes > 0; });
     if (!finished)
-        for (const auto& p : paths) releaseFifoReaders(p);
+        for (const auto& p : paths) hostile::releaseFifoReaders(p);
     ASSERT_TRUE(finished) << "the import never finished";
     lock.unlock();
     std::this_thread::sleep_for(50ms);  // a second finish would come right after the first
@@ -149,35 +141,6 @@ TEST(SpecialFiles, AnImportHoldingThemFinishesOnceWithEveryFileReported)
 }
 
 namespace {
-
-// A WAVE file whose format chunk names a format tag no decoder knows and claims
-// `channels` channels; the data is noise.
-std::string unknownCodecWave(uint16_t channels)
-{
-    std::string fmt;
-    fixtures::putLE16(fmt, 0x3039);  // no such format
-    fixtures::putLE16(fmt, channels);
-    fixtures::putLE32(fmt, 48000);
-    fixtures::putLE32(fmt, 48000u * channels * 2);
-    fixtures::putLE16(fmt, static_cast<uint16_t>(channels * 2));
-    fixtures::putLE16(fmt, 16);
-    std::string data(size_t{channels} * 2 * 40, '\0');
-    uint32_t x = 12345;
-    for (char& c : data) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
-    return fixtures::riffWave(fixtures::chunk("fmt ", fmt) + fixtures::chunk("data", data));
-}
-
-// Replaces every occurrence of one four-character code in a file.
-bool replaceCode(const std::string& path, std::string_view from, std::string_view to)
-{
-    std::string bytes = fixtures::readFile(path);
-    bool found = false;
-    for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 4)) {
-        bytes.replace(at, 4, to);
-        found = true;
-    }
-    return found && fixtures::writeFile(path, bytes);
-}
 
 void importAndWait(Vantor& v, const std::vector<std::string>& paths)
 {
@@ -194,7 +157,7 @@ TEST(UndecodableSound, ClaimedChannelsWithoutACodecNeverReachTheExports)
     fixtures::TempDir dir;
     LogCapture log;
     const std::string bad = dir.file("broken.mp4");
-    ASSERT_TRUE(fixtures::writeFile(bad, unknownCodecWave(2048)));
+    ASSERT_TRUE(fixtures::writeFile(bad, hostile::unknownCodecWave(2048)));
 
     // Nothing in it decodes: the import fails and says why.
     TestVantor v;
@@ -214,7 +177,9 @@ TEST(UndecodableSound, ClaimedChannelsWithoutACodecNeverReachTheExports)
     ASSERT_TRUE(fixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=3", "-i", ltc,
                                      "-map", "0:v", "-map", "1:a", "-map", "1:a", "-c:v", "mpeg4", "-c:a:0",
                                      "pcm_s16be", "-c:a:1", "pcm_s16le", "-timecode", "10:00:00:00", cam}));
-    ASSERT_TRUE(replaceCode(cam, "twos", "zzzz"));
+    const std::string original = fixtures::readFile(cam);
+    ASSERT_NE(original.find("twos"), std::string::npos);
+    ASSERT_TRUE(fixtures::writeFile(cam, hostile::withCode(original, "twos", "zzzz")));
     const std::string rec = dir.file("rec.wav");
     fixtures::WaveSpec wave;
     wave.bextDescription = "sSPEED=025.00-ND\r\n";
