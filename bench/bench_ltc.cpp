@@ -89,8 +89,8 @@ struct Result {
 
 std::string ubitsText(const std::array<uint8_t, 8>& g)
 {
-    // Groups 8 and 7, 6 and 5, 4 and 3, 2 and 1, each as its decimal value.
-    return fmt::format("{}{}:{}{}:{}{}:{}{}", g[7], g[6], g[5], g[4], g[3], g[2], g[1], g[0]);
+    // Groups 8 and 7, 6 and 5, 4 and 3, 2 and 1, each as one upper-case hex digit.
+    return fmt::format("{:X}{:X}:{:X}{:X}:{:X}{:X}:{:X}{:X}", g[7], g[6], g[5], g[4], g[3], g[2], g[1], g[0]);
 }
 
 struct Fixture {

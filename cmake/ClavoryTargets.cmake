@@ -25,9 +25,7 @@ function(clavory_add_tests dir)
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-    target_compile_definitions(${target} PRIVATE
-      CLAVORY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-      CLAVORY_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
+    target_compile_definitions(${target} PRIVATE CLAVORY_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     # Empty values would shift the property pairs, so only the given ones are passed.
     set(props TIMEOUT 300)
     if(T_ENV)

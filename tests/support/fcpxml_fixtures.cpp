@@ -653,7 +653,7 @@ bool exportDocument(const SyncInfo& info, const ExportParams& params, const std:
 std::string dtdProblems(const std::string& path, int32_t version)
 {
     const char* dtd = version == kV15 ? "FCPXMLv1_5.dtd" : version == kV16 ? "FCPXMLv1_6.dtd" : "FCPXMLv1_7.dtd";
-    return sync_fixtures::xmllintProblems(std::string(CLAVORY_SHARED_DIR "/formats/fcpxml-dtd/") + dtd, path);
+    return sync_fixtures::formatDtdProblems(std::string("fcpxml-dtd/") + dtd, path);
 }
 
 std::vector<std::string> checkDocument(const pugi::xml_document& doc, const SyncInfo& info,

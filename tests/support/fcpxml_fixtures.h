@@ -70,7 +70,8 @@ bool audioMovWriterWorks();
 bool exportDocument(const SyncInfo& info, const ExportParams& params, const std::string& path);
 
 // xmllint's complaints about the file against the DTD of the version (the
-// DaVinci flavour against 1.7); empty when it validates.
+// DaVinci flavour against 1.7); empty when it validates (and when the build has no DTD
+// folder: see sync_fixtures::formatDtdProblems).
 std::string dtdProblems(const std::string& path, int32_t version);
 
 // Every structural fault found in the document written for info with params.

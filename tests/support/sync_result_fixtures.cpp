@@ -24,6 +24,18 @@ std::string shellQuote(const std::string& text)
     return quoted + "'";
 }
 
+// Marks the running test skipped, once however many documents it validates; the skip
+// only returns from here, so the test's other checks still run after it.
+void skipDtdStepOnce()
+{
+    static const ::testing::TestInfo* told = nullptr;
+    const ::testing::TestInfo* current = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (current == told) return;
+    told = current;
+    GTEST_SKIP() << "DTD validation skipped: configure with -DCLAVORY_FORMAT_DTD_DIR=<folder holding "
+                    "fcpxml-dtd/ and xmeml-dtd/> to turn it on";
+}
+
 }  // namespace
 
 std::string fileName(const std::string& path)
@@ -243,8 +255,14 @@ SyncInfo SyncBuilder::build(bool linear) const
     return info;
 }
 
-std::string xmllintProblems(const std::string& dtdPath, const std::string& path)
+std::string formatDtdProblems(const std::string& dtdFile, const std::string& path)
 {
+    const std::string folder = CLAVORY_FORMAT_DTD_DIR;
+    if (folder.empty()) {
+        skipDtdStepOnce();
+        return {};
+    }
+    const std::string dtdPath = folder + "/" + dtdFile;
     const std::string command =
         "xmllint --noout --nonet --dtdvalid " + shellQuote(dtdPath) + " " + shellQuote(path) + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");

@@ -81,8 +81,12 @@ private:
     std::vector<Placement> placements_;
 };
 
-// xmllint's complaints about the file against the DTD at dtdPath; empty when it validates.
-std::string xmllintProblems(const std::string& dtdPath, const std::string& path);
+// xmllint's complaints about the file against the DTD dtdFile (such as "xmeml-dtd/xmeml-v4.dtd")
+// of the folder the build names in CLAVORY_FORMAT_DTD_DIR; empty when it validates. When the build
+// has no such folder, the running test is marked skipped (one message per test, naming the
+// variable) and this returns empty, so the test goes on with its other checks and still fails
+// on any of them.
+std::string formatDtdProblems(const std::string& dtdFile, const std::string& path);
 
 // Fails with "not valid <format>: <problems>" when problems is not empty, else loads
 // the file into doc and fails when it is not well-formed.

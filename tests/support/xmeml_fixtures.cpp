@@ -313,7 +313,7 @@ bool writeXmeml(const SyncInfo& info, const ExportParams& params, const std::str
 
 std::string dtdProblems(const std::string& path)
 {
-    return sync_fixtures::xmllintProblems(CLAVORY_SHARED_DIR "/formats/xmeml-dtd/xmeml-v4.dtd", path);
+    return sync_fixtures::formatDtdProblems("xmeml-dtd/xmeml-v4.dtd", path);
 }
 
 ::testing::AssertionResult writeAndLoad(const SyncInfo& info, const ExportParams& params, const std::string& path,

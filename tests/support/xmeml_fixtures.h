@@ -58,7 +58,8 @@ Scenario makeScenario(Kind kind, float fps, bool isDF, bool linear);
 // Writes the document with XmlTimelineMaker; true when it was saved.
 bool writeXmeml(const SyncInfo& info, const ExportParams& params, const std::string& path);
 
-// xmllint's complaints about the file against the xmeml v4 DTD; empty when it validates.
+// xmllint's complaints about the file against the xmeml v4 DTD; empty when it validates
+// (and when the build has no DTD folder: see sync_fixtures::formatDtdProblems).
 std::string dtdProblems(const std::string& path);
 
 // Every structural fault found in the document written for info with params.

@@ -42,15 +42,35 @@ TEST(LtcFrameFields, ReadsTimecodeUserBitsAndDropFrame)
     EXPECT_EQ(tc, "13:59:58:29");
     EXPECT_EQ(ubits, "12:34:56:78");
     EXPECT_TRUE(df);
-
-    // A group above 9 is written in full.
-    const std::string wide = ltc_signal::frameBits({0, 0, 0, 5}, {12, 0, 0, 0, 0, 0, 0, 15}, false);
-    getAudioTCAndAudioUbits(std::string_view(wide).substr(0, 64), tc, ubits, df);
-    EXPECT_EQ(tc, "00:00:00:05");
-    EXPECT_EQ(ubits, "150:00:00:012");
-    EXPECT_FALSE(df);
-
     EXPECT_EQ(binaryStringToInt("1011"), 13);
+}
+
+// Every group is one upper-case hex digit, so the text keeps its shape for any value and
+// equals the user bits a recorder writes in its metadata.
+TEST(LtcFrameFields, UserBitGroupsAreOneHexDigitEach)
+{
+    struct Row {
+        const char* name;
+        std::array<uint8_t, 8> groups;  // groups 1 to 8
+        const char* ubits;
+    } rows[] = {
+        {"values 0 to 7", {7, 6, 5, 4, 3, 2, 1, 0}, "01:23:45:67"},
+        {"values 8 to 15", {15, 14, 13, 12, 11, 10, 9, 8}, "89:AB:CD:EF"},
+        {"1 then 11", {0, 0, 0, 0, 0, 0, 11, 1}, "1B:00:00:00"},
+        {"11 then 1", {0, 0, 0, 0, 0, 0, 1, 11}, "B1:00:00:00"},
+        {"a recorder's letters", {0, 5, 9, 4, 3, 4, 15, 4}, "4F:43:49:50"},
+        {"all set", {15, 15, 15, 15, 15, 15, 15, 15}, "FF:FF:FF:FF"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string tc, ubits;
+        bool df = true;
+        const std::string bits = ltc_signal::frameBits({0, 0, 0, 5}, row.groups, false);
+        getAudioTCAndAudioUbits(std::string_view(bits).substr(0, 64), tc, ubits, df);
+        EXPECT_EQ(tc, "00:00:00:05");
+        EXPECT_EQ(ubits, row.ubits);
+        EXPECT_FALSE(df);
+    }
 }
 
 TEST(LtcFrameFields, RejectsFieldsOutOfRange)

@@ -140,8 +140,10 @@ void getAudioTCAndAudioUbits(std::string_view bits, std::string& tc, std::string
     const std::string mins = text(minuteTens, minuteUnits);
     const std::string hours = text(hourTens, hourUnits);
 
-    ubits = fmt::format("{}{}:{}{}:{}{}:{}{}", groups[7], groups[6], groups[5], groups[4], groups[3], groups[2],
-                        groups[1], groups[0]);
+    // One upper-case hex digit per group, as recorders write user bits in their metadata:
+    // the text is unambiguous and matches the same user bits read from a sound file.
+    ubits = fmt::format("{:X}{:X}:{:X}{:X}:{:X}{:X}:{:X}{:X}", groups[7], groups[6], groups[5], groups[4], groups[3],
+                        groups[2], groups[1], groups[0]);
 
     if (frames.size() > 2 || std::atoi(frames.c_str()) >= 30) {
         LOG_WARN("{} error frame({}) >= {}", path, frames, 30);

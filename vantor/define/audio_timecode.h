@@ -27,7 +27,8 @@ std::string LtcBitSlicer(const std::vector<Sample>& samples, int32_t longRun, in
 int32_t binaryStringToInt(std::string_view bits);
 
 // Reads the 64 data bits of one frame. tc is "HH:MM:SS:FF" or empty when a field is
-// out of range (logged as a warning naming path); ubits is "87:65:43:21" by group.
+// out of range (logged as a warning naming path); ubits is "87:65:43:21" by group,
+// each group one upper-case hex digit ("4F:43:49:50").
 void getAudioTCAndAudioUbits(std::string_view bits, std::string& tc, std::string& ubits, bool& isDF,
                              const std::string& path = {});
 
