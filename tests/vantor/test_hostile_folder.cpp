@@ -18,10 +18,12 @@
 #include <pugixml.hpp>
 
 #include "decoder_fixtures.h"
+#include "fcpxml_fixtures.h"
 #include "hostile_media.h"
 #include "ltc_signal.h"
 #include "media_fixtures.h"
 #include "sync_fixture.h"
+#include "xmeml_fixtures.h"
 
 using namespace synctest;
 using namespace std::chrono_literals;
@@ -124,7 +126,8 @@ struct Export {
     const char* name;
     const char* file;
     std::function<int(Vantor&, const std::string&)> run;
-    bool xml;
+    // xmllint's complaints against the format's DTD; none for AAF.
+    std::function<std::string(const std::string&)> dtdProblems;
 };
 
 [[maybe_unused]] long maxResidentKilobytes()
@@ -186,25 +189,31 @@ TEST(HostileFolder, ImportsSyncsAndExportsWhateverLiesInIt)
     const SyncInfo result = v.sync(0);
     EXPECT_FALSE(result.layoutGroups.empty());
 
+    const auto fcpxmlDtd = [](int version) {
+        return [version](const std::string& p) { return fcpxml_test::dtdProblems(p, version); };
+    };
     const std::vector<Export> exports = {
         {"AAF, AMA link", "day_link.aaf", [](Vantor& v, const std::string& p) { return v.saveAsAAF(p, 25, false, 0); },
-         false},
+         nullptr},
         {"AAF, batch import", "day_batch.aaf",
-         [](Vantor& v, const std::string& p) { return v.saveAsAAF(p, 25, false, 1); }, false},
+         [](Vantor& v, const std::string& p) { return v.saveAsAAF(p, 25, false, 1); }, nullptr},
         {"FCPXML 1.5", "day15.fcpxml",
          [](Vantor& v, const std::string& p) { return v.saveAsFcpXML(p, 25, 1920, 1080, 48000, false, false, 0); },
-         true},
+         fcpxmlDtd(0)},
         {"FCPXML 1.6", "day16.fcpxml",
          [](Vantor& v, const std::string& p) { return v.saveAsFcpXML(p, 25, 1920, 1080, 48000, false, false, 1); },
-         true},
+         fcpxmlDtd(1)},
         {"FCPXML 1.7", "day17.fcpxml",
          [](Vantor& v, const std::string& p) { return v.saveAsFcpXML(p, 25, 1920, 1080, 48000, false, false, 2); },
-         true},
-        {"DaVinci", "day_resolve.fcpxml", [](Vantor& v, const std::string& p) { return v.saveAsDaVinci(p); }, true},
+         fcpxmlDtd(2)},
+        {"DaVinci", "day_resolve.fcpxml", [](Vantor& v, const std::string& p) { return v.saveAsDaVinci(p); },
+         fcpxmlDtd(100)},
         {"xmeml, Premiere Pro", "day_premiere.xml",
-         [](Vantor& v, const std::string& p) { return v.saveAsXML(p, 25, 1920, 1080, 48000, false, 0, true); }, true},
+         [](Vantor& v, const std::string& p) { return v.saveAsXML(p, 25, 1920, 1080, 48000, false, 0, true); },
+         xmeml_test::dtdProblems},
         {"xmeml, Final Cut Pro 7", "day_fcp7.xml",
-         [](Vantor& v, const std::string& p) { return v.saveAsXML(p, 25, 1920, 1080, 48000, false, 1, true); }, true},
+         [](Vantor& v, const std::string& p) { return v.saveAsXML(p, 25, 1920, 1080, 48000, false, 1, true); },
+         xmeml_test::dtdProblems},
     };
     for (const Export& e : exports) {
         SCOPED_TRACE(e.name);
@@ -220,9 +229,10 @@ TEST(HostileFolder, ImportsSyncsAndExportsWhateverLiesInIt)
         // A day of some forty small files: a swollen document means a track carried
         // channels it never had.
         EXPECT_LT(fs::file_size(target), 4u * 1024 * 1024);
-        if (e.xml) {
+        if (e.dtdProblems) {
             pugi::xml_document document;
             EXPECT_TRUE(document.load_file(target.c_str())) << target << " is not well-formed";
+            EXPECT_EQ(e.dtdProblems(target), "");
         }
     }
 
