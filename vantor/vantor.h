@@ -58,7 +58,11 @@ public:
     std::shared_ptr<MediaFileInfo> importFile(const std::string& filePath, int firstFrameWidth = 360,
                                               int firstFrameHeight = 200);
     // import files, return fileInfos
-    // Returns at once; see ImportCallback and ImportFinishCallback.
+    // Returns at once; see ImportCallback and ImportFinishCallback. A path that is no
+    // regular file (folder, FIFO, socket, device, dangling or looping link) is never
+    // opened: it is logged as MEDIA_NOT_IMPORTABLE with a status word and reported to the
+    // callback as none at once. A file with no picture and no sound that decodes is
+    // reported as none too (logged as MEDIA_NOT_DECODABLE).
     void importFiles(const VectorString& filePaths, ImportCallback callback,
                      ImportFinishCallback finishCallback = nullptr, int firstFrameWidth = 360,
                      int firstFrameHeight = 200);
@@ -73,7 +77,9 @@ public:
 
     // read Audio TC
     // Reads the audio timecode of one track and channel again. When nothing is found the
-    // earlier audio timecode (and its rate) stays and the result is empty.
+    // earlier audio timecode (and its rate) stays and the result is empty. trackID counts
+    // the record's audio tracks from 1 (0 = every track); a sound stream no decoder reads
+    // is no track of the record and is not counted.
     std::string readAudioTC(const std::string& filePath, float fps = 0, int trackID = 0, int channelID = 0,
                             int offset = 0);
     // set group ID

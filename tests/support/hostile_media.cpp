@@ -1,7 +1,15 @@
 #include "hostile_media.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "vantor.h"
 
 #include "media_fixtures.h"
 
@@ -87,8 +95,43 @@ std::string withCode(std::string_view bytes, std::string_view from, std::string_
     return out;
 }
 
+ImportReport importAndWait(Vantor& v, const std::vector<std::string>& paths, std::chrono::seconds patience)
+{
+    // Shared with the callbacks, which may still come after a wait that ran out.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        ImportReport report;
+    };
+    const auto state = std::make_shared<State>();
+    v.importFiles(
+        paths,
+        [state](std::shared_ptr<MediaFileInfo> r) {
+            std::lock_guard lock(state->mutex);
+            if (r) ++state->report.records[r->sourceURL];
+            else ++state->report.empty;
+        },
+        [state] {
+            std::lock_guard lock(state->mutex);
+            ++state->report.finishes;
+            state->changed.notify_all();
+        });
+    std::unique_lock lock(state->mutex);
+    if (!state->changed.wait_for(lock, patience, [&] { return state->report.finishes > 0; })) {
+        for (const auto& path : paths) releaseFifoReaders(path);
+        return state->report;
+    }
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a second finish would come right away
+    lock.lock();
+    state->report.finished = true;
+    return state->report;
+}
+
 void releaseFifoReaders(const std::string& path)
 {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return;
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
     if (fd >= 0) ::close(fd);
 }

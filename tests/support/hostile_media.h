@@ -4,9 +4,14 @@
 // a WAVE file that claims channels of a format no decoder knows. Every damage is
 // deterministic, so a failure repeats.
 
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
+
+class Vantor;
 
 namespace hostile {
 
@@ -35,5 +40,17 @@ void releaseFifoReaders(const std::string& path);
 // A WAVE file whose format chunk names a format tag no decoder knows and claims
 // `channels` channels of 16 bits; the data is noise.
 std::string unknownCodecWave(uint16_t channels);
+
+// What one importFiles call reported, once its finish callback came (or the wait ran out).
+struct ImportReport {
+    bool finished = false;
+    int finishes = 0;                  // counted a moment after the first one
+    std::map<std::string, int> records;  // records handed to the callback, by sourceURL
+    int empty = 0;                     // callbacks without a record
+};
+
+// Runs importFiles and waits up to `patience` for its finish callback. When the wait runs
+// out, every FIFO among the paths is released (see releaseFifoReaders).
+ImportReport importAndWait(Vantor& v, const std::vector<std::string>& paths, std::chrono::seconds patience);
 
 }  // namespace hostile

@@ -10,10 +10,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <condition_variable>
+#include <functional>
 #include <filesystem>
 #include <map>
-#include <mutex>
 
 #include <pugixml.hpp>
 
@@ -147,33 +146,13 @@ TEST(HostileFolder, ImportsSyncsAndExportsWhateverLiesInIt)
     ASSERT_TRUE(makeFolder(dir, folder));
 
     TestVantor v;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::map<std::string, int> callbacks;
-    int empty = 0;
-    int finishes = 0;
-    v.importFiles(
-        folder.paths,
-        [&](std::shared_ptr<MediaFileInfo> r) {
-            std::lock_guard lock(mutex);
-            if (r) ++callbacks[r->sourceURL];
-            else ++empty;
-        },
-        [&] {
-            std::lock_guard lock(mutex);
-            ++finishes;
-            changed.notify_all();
-        });
-    {
-        std::unique_lock lock(mutex);
-        // Generous: the whole folder takes seconds, even in a sanitizer build on a busy machine.
-        const bool finished = changed.wait_for(lock, 240s, [&] { return finishes > 0; });
-        if (!finished) hostile::releaseFifoReaders(folder.never[1]);
-        ASSERT_TRUE(finished) << "the import never finished";
-        int reported = empty;
-        for (const auto& [path, n] : callbacks) reported += n;
-        EXPECT_EQ(reported, static_cast<int>(folder.paths.size()));
-    }
+    // Generous: the whole folder takes seconds, even in a sanitizer build on a busy machine.
+    const hostile::ImportReport report = hostile::importAndWait(v, folder.paths, 240s);
+    ASSERT_TRUE(report.finished) << "the import never finished";
+    EXPECT_EQ(report.finishes, 1);
+    int reported = report.empty;
+    for (const auto& [path, n] : report.records) reported += n;
+    EXPECT_EQ(reported, static_cast<int>(folder.paths.size()));
 
     const MapSyncInfo files = v.getAllFileInfo();
     for (const std::string& path : folder.good) EXPECT_TRUE(files.count(path)) << path << " was not imported";

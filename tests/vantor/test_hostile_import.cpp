@@ -110,46 +110,13 @@ TEST(SpecialFiles, AnImportHoldingThemFinishesOnceWithEveryFileReported)
     }
 
     TestVantor v;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::map<std::string, int> reported;
-    int empty = 0;
-    int finishes = 0;
-    v.importFiles(
-        paths,
-        [&](std::shared_ptr<MediaFileInfo> r) {
-            std::lock_guard lock(mutex);
-            if (r) ++reported[r->sourceURL];
-            else ++empty;
-        },
-        [&] {
-            std::lock_guard lock(mutex);
-            ++finishes;
-            changed.notify_all();
-        });
-    std::unique_lock lock(mutex);
-    const bool finished = changed.wait_for(lock, 3 * kPatience, [&] { return finishes > 0; });
-    if (!finished)
-        for (const auto& p : paths) hostile::releaseFifoReaders(p);
-    ASSERT_TRUE(finished) << "the import never finished";
-    lock.unlock();
-    std::this_thread::sleep_for(50ms);  // a second finish would come right after the first
-    lock.lock();
-    EXPECT_EQ(finishes, 1);
-    EXPECT_EQ(reported, (std::map<std::string, int>{{cam, 1}}));
-    EXPECT_EQ(empty, static_cast<int>(specialFiles().size()));
+    const hostile::ImportReport report = hostile::importAndWait(v, paths, 3 * kPatience);
+    ASSERT_TRUE(report.finished) << "the import never finished";
+    EXPECT_EQ(report.finishes, 1);
+    EXPECT_EQ(report.records, (std::map<std::string, int>{{cam, 1}}));
+    EXPECT_EQ(report.empty, static_cast<int>(specialFiles().size()));
 }
 
-namespace {
-
-void importAndWait(Vantor& v, const std::vector<std::string>& paths)
-{
-    std::promise<void> done;
-    v.importFiles(paths, [](std::shared_ptr<MediaFileInfo>) {}, [&] { done.set_value(); });
-    ASSERT_EQ(done.get_future().wait_for(3 * kPatience), std::future_status::ready);
-}
-
-}  // namespace
 
 TEST(UndecodableSound, ClaimedChannelsWithoutACodecNeverReachTheExports)
 {
@@ -187,7 +154,7 @@ TEST(UndecodableSound, ClaimedChannelsWithoutACodecNeverReachTheExports)
     wave.dataBytes = 3 * 48000 * 2;
     ASSERT_TRUE(fixtures::writeFile(rec, fixtures::broadcastWave(wave)));
 
-    importAndWait(v, {bad, cam, rec});
+    ASSERT_TRUE(hostile::importAndWait(v, {bad, cam, rec}, 3 * kPatience).finished);
     const MapSyncInfo files = v.getAllFileInfo();
     ASSERT_EQ(files.size(), 2u);
     const MediaFileInfo& movie = *files.at(cam);
