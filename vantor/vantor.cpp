@@ -209,8 +209,11 @@ std::shared_ptr<MediaFileInfo> Vantor::importWithSetting(const std::string& file
         }
         MediaReader reader(filePath);
         auto record = std::make_shared<MediaFileInfo>();
-        const int ret = reader.getMediaFileInfo(record, firstFrameWidth, firstFrameHeight,
-                                                importSetting.autoReadAudioTC, importSetting.mxfImportAudioType);
+        // A path that is no regular file was reported by the reader and is never opened.
+        const int ret = !reader.notImportableStatus().empty()
+                            ? -1
+                            : reader.getMediaFileInfo(record, firstFrameWidth, firstFrameHeight,
+                                                      importSetting.autoReadAudioTC, importSetting.mxfImportAudioType);
         if (record->sourceURL.empty()) record->sourceURL = filePath;
         LOG_INFO("ret: {} path:{}, width:{} height:{}", ret, filePath, firstFrameWidth, firstFrameHeight);
         if (ret != 0) return nullptr;
