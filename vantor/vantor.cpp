@@ -327,6 +327,10 @@ void Vantor::importThreadTask(const std::shared_ptr<ImportBatch>& batch)
                 if (last && --control->runningBatches == 0 && !control->facadeGone) facade->importRunning = false;
             }
             if (last) {
+                // Logged before the callback: once the finish callback has returned, the
+                // process may be ending, and a detached worker must not reach the logger then.
+                // Named after the worker's task, not this helper, like the worker's other lines.
+                LOG_INFO_AS("importThreadTask", "async import files finish");
                 try {
                     if (batch->finishCallback) batch->finishCallback();
                 } catch (const std::exception& e) {
@@ -334,8 +338,6 @@ void Vantor::importThreadTask(const std::shared_ptr<ImportBatch>& batch)
                 } catch (...) {
                     LOG_ERROR("Exception!!!!");
                 }
-                // Named after the worker's task, not this helper, like the worker's other lines.
-                LOG_INFO_AS("importThreadTask", "async import files finish");
             }
             tlImportWorkerOf = nullptr;
             std::lock_guard lock(control->queueMutex);
