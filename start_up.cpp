@@ -6,10 +6,12 @@
 
 #include "application.h"
 #include "common/app_log.h"
+#include "common/data_collect/data_collector.h"
 #include "common/managers/configuration_manager.h"
 #include "common/managers/language_manager.h"
 #include "common/media_locale.h"
 #include "common/utils/platform.h"
+#include "common/vantor_wrapper.h"
 #include "main_window.h"
 #include "single_instance.h"
 #include "uncaught_errors.h"
@@ -23,6 +25,9 @@ int run_clavory(int& argc, char** argv)
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
     QSurfaceFormat::setDefaultFormat(format);
+    set_crash_reporter([](const std::exception_ptr& error) {
+        DataCollector::instance().capture_exception(error, QString(), 0);
+    });
     try {
         Application app(argc, argv);
         configure_media_locale();
@@ -30,6 +35,7 @@ int run_clavory(int& argc, char** argv)
         LanguageManager::instance().set_language(ConfigurationManager::instance().app_settings.language(), false);
         const InstanceGuard guard = ensure_single_application();
         if (guard.running) return 0;
+        VantorWrapper::instance();
         MainWindow window;
         window.setWindowIcon(QIcon(QStringLiteral(":/icons/logo.ico")));
         const int status = app.exec();
