@@ -5,6 +5,7 @@
 #include <QSurfaceFormat>
 
 #include "application.h"
+#include "close_on_terminate.h"
 #include "common/app_log.h"
 #include "common/data_collect/data_collector.h"
 #include "common/managers/configuration_manager.h"
@@ -38,6 +39,7 @@ int run_clavory(int& argc, char** argv)
         VantorWrapper::instance();
         MainWindow window;
         window.setWindowIcon(QIcon(QStringLiteral(":/icons/logo.ico")));
+        CloseOnTerminate close_on_terminate(&window);
         const int status = app.exec();
         app_log::close_log_file();
         return status;
