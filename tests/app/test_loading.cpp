@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app_test_support.h"
+#include "dialog_test_host.h"
 #include "common/managers/dialog_manager.h"
 #include "components/dialogs/loading_dialog.h"
 #include "components/notices/loading.h"
@@ -108,10 +109,7 @@ TEST(Loading, DrawsTheArcOverTheTrack)
 
 TEST(LoadingDialog, ShowsTheSpinnerAboveTheTextWhileRegistered)
 {
-    auto window = std::make_unique<QWidget>();
-    window->resize(1000, 700);
-    window->setStyleSheet(QStringLiteral("background: #262626;"));
-    window->show();
+    auto window = app_tests::make_main_window();
 
     const struct {
         const char* name;
@@ -140,7 +138,7 @@ TEST(LoadingDialog, ShowsTheSpinnerAboveTheTextWhileRegistered)
         QPointer<Loading> running = spinner;
         dialog->close();
         EXPECT_FALSE(clavory::DialogManager::instance().has_dialog_show());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app_tests::flush_deletions();
         EXPECT_FALSE(dialog);
         EXPECT_FALSE(running);
     }

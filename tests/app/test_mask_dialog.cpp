@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app_test_support.h"
+#include "dialog_test_host.h"
 #include "common/i18n_extensions.h"
 #include "common/managers/dialog_manager.h"
 #include "components/dialogs/loading_dialog.h"
@@ -57,15 +58,9 @@ namespace {
 
 using app_tests::ProbeDialog;
 
-void flush_deletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+using app_tests::flush_deletions;
 
-std::unique_ptr<QWidget> main_window()
-{
-    auto window = std::make_unique<QWidget>();
-    window->resize(1000, 700);
-    window->show();
-    return window;
-}
+std::unique_ptr<QWidget> main_window() { return app_tests::make_main_window(); }
 
 struct WayOut {
     const char* name;

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app_test_support.h"
+#include "dialog_test_host.h"
 #include "components/notices/toast.h"
 #include "components/notices/toast_manager.h"
 
@@ -22,16 +23,9 @@ using clavory::ToastManager;
 
 namespace {
 
-void flush_deletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+using app_tests::flush_deletions;
 
-std::unique_ptr<QWidget> main_window(int width = 1440, int height = 900)
-{
-    auto window = std::make_unique<QWidget>();
-    window->setGeometry(40, 60, width, height);
-    window->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    return window;
-}
+std::unique_ptr<QWidget> main_window() { return app_tests::make_main_window(QRect(40, 60, 1440, 900)); }
 
 TEST(Toast, CentresOverItsParentNearTheTop)
 {
@@ -143,12 +137,12 @@ TEST(ToastManager, ShowsOneToastAtATime)
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
     EXPECT_EQ(second->content, "second");
+    QSignalSpy second_closed(second.data(), &Toast::closed);
     flush_deletions();
     EXPECT_FALSE(first);
 
     // The second fades out by itself; then the manager holds nothing.
-    QSignalSpy second_closed(second.data(), &Toast::closed);
-    ASSERT_TRUE(second_closed.wait(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(second_closed.count(), 1, 10000);
     EXPECT_FALSE(manager.info_bar);
     flush_deletions();
     EXPECT_FALSE(second);

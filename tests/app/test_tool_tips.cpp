@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app_test_support.h"
+#include "dialog_test_host.h"
 #include "components/notices/text_tooltip.h"
 #include "components/notices/tool_tip.h"
 
@@ -20,20 +21,9 @@ using clavory::ToolTipPlacement;
 
 namespace {
 
-void flush_deletions()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using app_tests::flush_deletions;
 
-std::unique_ptr<QWidget> main_window()
-{
-    auto window = std::make_unique<QWidget>();
-    window->setGeometry(100, 200, 800, 600);
-    window->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    return window;
-}
+std::unique_ptr<QWidget> main_window() { return app_tests::make_main_window(QRect(100, 200, 800, 600)); }
 
 // A bubble of 302 x 110 around a view 100 high, pointing at a 24 px high button.
 struct Bubble {
