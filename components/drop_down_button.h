@@ -1,0 +1,38 @@
+#pragma once
+// The common ground of the kit's drop-downs: a push button at least 40 px high
+// that shows the chosen text on the left and the drop-down mark on the right,
+// and opens its popup when clicked.
+//
+// The button's own sheet sets only its shape; its default dark background is
+// painted underneath the sheet's, so a panel's or the shared sheet's
+// "clavory--CustomComboBox { background: ... }" still takes effect.
+
+#include <QPushButton>
+
+#include "components/combo_popup.h"
+
+namespace clavory {
+
+class DropDownButton : public QPushButton {
+    Q_OBJECT
+public:
+    static constexpr int MinimumHeight = 40;
+
+    explicit DropDownButton(QWidget* parent = nullptr);
+
+    ComboPopup* popup() const { return _popup; }
+    virtual void show_popup();
+    void hide_popup();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ComboPopup* _popup;
+};
+
+// The drop-down mark, ":/images/general_export_popup_more.png", scaled into
+// `square`; a light downward triangle of our own when the picture is missing.
+void paint_drop_down_mark(QPainter& painter, const QRect& square);
+
+}  // namespace clavory
