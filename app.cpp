@@ -15,8 +15,10 @@
 #include "common/utils/url_opener.h"
 #include "common/vantor_wrapper.h"
 #include "components/clickable_label.h"
+#include "components/dialogs/conflict_dialog.h"
 #include "config.h"
 #include "common/managers/dialog_manager.h"
+#include "common/managers/group_manager.h"
 #include "common/utils/style_sheet.h"
 #include "uncaught_errors.h"
 #include "update/check_for_updates_thread.h"
@@ -47,6 +49,8 @@ void App::setup()
     setup_shortcuts();
     setup_app_menu_actions();
     setup_data_collection();
+    connect(&VantorWrapper::instance(), &VantorWrapper::sync_failed, this,
+            [this](const SyncInfo& sync_info) { run_guarded([this, &sync_info] { _on_sync_failed(sync_info); }); });
 }
 
 void App::setup_style_sheet()
@@ -169,6 +173,20 @@ void App::_on_banner_clicked()
     const QString address = QString::fromUtf8(banner_is_chinese() ? BANNER_URL_ZH : BANNER_URL_EN);
     DataCollector::instance().click_banner(name, address);
     open_url(QUrl(address));
+}
+
+void App::_on_sync_failed(const SyncInfo& sync_info)
+{
+    GroupConflicts conflicts;
+    const GroupManager& groups = GroupManager::instance();
+    for (const auto& [number, paths] : sync_info.iffyFiles) {
+        QStringList files;
+        for (const auto& path : paths) files << QString::fromStdString(path);
+        conflicts.push_back({groups.group(number), files});
+    }
+    // The dialog deletes itself when it ends; nothing is read from it afterwards.
+    auto* dialog = new ConflictDialog(std::move(conflicts), sync_info.iffyFiles, window());
+    dialog->exec();
 }
 
 void App::_check_for_updates()

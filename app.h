@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include "common/i18n_extensions.h"
+#include "define/records.h"
 
 class QSplitter;
 class QLabel;
@@ -42,6 +43,10 @@ public:
     void setup_shortcuts();
     void setup_app_menu_actions();
     void setup_data_collection();
+
+    // A sync left unresolved files: the conflict dialog over the window, groups
+    // in ascending number; returns when it has closed.
+    void _on_sync_failed(const SyncInfo& sync_info);
 
     // The promotion banner above the player: its picture and the page it opens
     // follow the language setting; a click is counted, then the page opens.

@@ -14,6 +14,7 @@
 #include "common/utils/platform.h"
 #include "common/vantor_wrapper.h"
 #include "main_window.h"
+#include "resources.h"
 #include "single_instance.h"
 #include "uncaught_errors.h"
 #include "vantor.h"
@@ -22,6 +23,7 @@ namespace clavory {
 
 int run_clavory(int& argc, char** argv)
 {
+    register_resources();
     QSurfaceFormat format;
     format.setVersion(3, 3);
     format.setProfile(QSurfaceFormat::CoreProfile);
