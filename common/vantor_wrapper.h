@@ -24,6 +24,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <fmt/format.h>
 
 #include "common/media_info_map.h"
 #include "common/track_options.h"
@@ -224,6 +225,16 @@ private:
 VantorWrapper& sdk();
 
 }  // namespace clavory
+
+// A state in a log line: "SyncState.Synced".
+template <>
+struct fmt::formatter<clavory::SyncState> : fmt::formatter<std::string> {
+    template <typename Context>
+    auto format(clavory::SyncState state, Context& ctx) const
+    {
+        return fmt::formatter<std::string>::format(clavory::sync_state_name(state).toStdString(), ctx);
+    }
+};
 
 Q_DECLARE_METATYPE(SyncInfo)
 Q_DECLARE_METATYPE(MediaFileInfoPtr)

@@ -229,7 +229,7 @@ QString DataCollector::visitor_id()
         QDir().mkpath(QFileInfo(path).absolutePath());
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(_visitor_id.toLatin1()) < 0 || !file.commit())
-            app_log::warn("usage statistics: the visitor id could not be kept in {}", path);
+            app_log::warn("usage statistics: the visitor id could not be kept");
     }
     return _visitor_id;
 }
