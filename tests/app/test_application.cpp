@@ -49,6 +49,7 @@ TEST(Application, AnErrorInAnEventHandlerIsReportedOnceAndTheLoopGoesOn)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     Application app(argc, argv);
     return RUN_ALL_TESTS();
 }
