@@ -1,6 +1,6 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<TS version="2.1" language="zh_CN" sourcelanguage="en_US">
+<TS version="2.1" language="zh-CN" sourcelanguage="en-US">
 <context>
     <name>sync</name>
     <message>
@@ -633,7 +633,7 @@
     </message>
     <message>
         <source>setting_import_audio_shift_content</source>
-        <translation>对齐视频起点，平移音频</translation>
+        <translation>平移音频以对齐视频起点</translation>
     </message>
     <message>
         <source>setting_import_audio_shift_tilel</source>
