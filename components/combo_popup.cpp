@@ -61,8 +61,10 @@ ComboPopup::ComboPopup(QWidget* anchor) : QFrame(anchor, Qt::Popup | Qt::Framele
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
-    setStyleSheet(QString::fromLatin1(popup_style_sheet));
+    _set_style_sheet();
 }
+
+void ComboPopup::_set_style_sheet() { setStyleSheet(QString::fromLatin1(popup_style_sheet)); }
 
 void ComboPopup::set_content(QWidget* content)
 {

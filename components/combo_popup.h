@@ -48,6 +48,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void _set_style_sheet();
     QSize _popup_size() const;
     QRect _place(const QSize& size) const;
 

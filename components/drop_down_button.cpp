@@ -49,7 +49,7 @@ void paint_drop_down_mark(QPainter& painter, const QRect& square)
 
 DropDownButton::DropDownButton(QWidget* parent) : QPushButton(parent), _popup(new ComboPopup(this))
 {
-    setStyleSheet(QString::fromLatin1(drop_down_style_sheet));
+    _set_style_sheet();
     setMinimumHeight(MinimumHeight);
     // Defaults that any style sheet above the button overrides.
     QPalette palette = this->palette();
@@ -59,6 +59,8 @@ DropDownButton::DropDownButton(QWidget* parent) : QPushButton(parent), _popup(ne
     setPalette(palette);
     connect(this, &QPushButton::clicked, this, &DropDownButton::show_popup);
 }
+
+void DropDownButton::_set_style_sheet() { setStyleSheet(QString::fromLatin1(drop_down_style_sheet)); }
 
 void DropDownButton::show_popup() { _popup->open(); }
 

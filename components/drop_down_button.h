@@ -28,6 +28,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void _set_style_sheet();
+
     ComboPopup* _popup;
 };
 

@@ -277,6 +277,25 @@ TEST(IconButtons, HoverHighlight)
     }
 }
 
+TEST(HoveredIconButton2, HeaderClassSelectorMatchesIt)
+{
+    // the media panel header marks its current mode this way
+    std::unique_ptr<QWidget> host(app_tests::make_kit_host(200));
+    host->setStyleSheet(host->styleSheet() +
+                        QStringLiteral(".clavory--HoveredIconButton2 { background: rgb(200, 0, 0); border: none; }"
+                                       "QToolButton { background: none; border: none; }"));
+    auto* mode = new HoveredIconButton2(QString(), QIcon(), QSize(20, 20), Qt::ToolButtonIconOnly);
+    auto* other = new HoveredIconButton(QString(), QIcon(), QSize(20, 20), Qt::ToolButtonIconOnly);
+    for (QToolButton* button : {static_cast<QToolButton*>(mode), static_cast<QToolButton*>(other)}) {
+        button->setFixedSize(32, 32);
+        host->layout()->addWidget(button);
+    }
+    host->show();
+    QApplication::processEvents();
+    EXPECT_EQ(QColor(host->grab().toImage().pixel(mode->mapTo(host.get(), QPoint(16, 16)))), QColor(200, 0, 0));
+    EXPECT_NE(QColor(host->grab().toImage().pixel(other->mapTo(host.get(), QPoint(16, 16)))), QColor(200, 0, 0));
+}
+
 TEST(CheckableIconButton, ShowsTheCheckedIconWhileChecked)
 {
     const QIcon plain = mark_icon(60);
