@@ -17,6 +17,7 @@
 #include "components/slider.h"
 #include "components/toggle_button.h"
 #include "player/player.h"
+#include "player_test_support.h"
 
 using namespace clavory;
 
@@ -79,12 +80,6 @@ public:
 
 private:
     QWidget* _widget;
-};
-
-class QuietBridge : public VantorWrapper {
-public:
-    QuietBridge() : VantorWrapper(WithoutLibrary{}) {}
-    MediaInfoMap& files() { return _media_infos; }
 };
 
 class CaptureSink : public spdlog::sinks::base_sink<std::mutex> {
@@ -150,12 +145,7 @@ AudioTrackOptions stereo(double volume, bool mute = false)
 
 class PlayerPanel : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static QuietBridge bridge;
-        VantorWrapper::set_instance_for_tests(&bridge);
-        s_bridge = &bridge;
-    }
+    static void SetUpTestSuite() { s_bridge = &app_tests::QuietBridge::installed(); }
 
     void SetUp() override
     {
@@ -201,11 +191,11 @@ protected:
         player.poll_mpv_property_replies();
     }
 
-    static QuietBridge* s_bridge;
+    static app_tests::QuietBridge* s_bridge;
     FakePort* port = nullptr;
     std::shared_ptr<CaptureSink> sink;
 };
-QuietBridge* PlayerPanel::s_bridge = nullptr;
+app_tests::QuietBridge* PlayerPanel::s_bridge = nullptr;
 
 QVariantMap params(int w, int h, int rotate = 0) { return {{"w", w}, {"h", h}, {"rotate", rotate}}; }
 QVariantMap out_params(int w, int h, int dw, int dh, int rotate = 0)
