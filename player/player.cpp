@@ -838,7 +838,7 @@ void Player::finish_video_orientation_check(int check_serial, const QVariantMap&
                   path, properties.value(QStringLiteral("mpv-version")).toString(), _display_rotation, decoded_rotation,
                   correction, value_text(output_width), value_text(output_height), output_rotation, _display_width,
                   _display_height, properties.value(QStringLiteral("hwdec-current")).toString(),
-                  _rotation_fallback_used ? "True" : "False", matches ? "True" : "False");
+                  _rotation_fallback_used, matches);
     if (matches) {
         _rotation_mismatch_count = 0;
         _rotation_stage = STAGE_STABLE;

@@ -1,6 +1,8 @@
 #pragma once
-// A bridge without the library for the player tests: the panels listen to its
-// files_changed, and a test fills its file map by hand.
+// Pieces of the player tests: a bridge without the library (the panels listen
+// to its files_changed, a test fills its file map by hand) and the style sheets.
+
+#include <QFile>
 
 #include "common/vantor_wrapper.h"
 
@@ -23,5 +25,13 @@ public:
         return bridge;
     }
 };
+
+// The source tree's resource folder as "./resource" of the test's working
+// folder, where a development build reads its style sheets.
+inline void link_resource_folder()
+{
+    if (!QFile::exists(QStringLiteral("resource")))
+        QFile::link(QStringLiteral(CLAVORY_SOURCE_DIR "/resource"), QStringLiteral("resource"));
+}
 
 }  // namespace app_tests

@@ -145,7 +145,11 @@ AudioTrackOptions stereo(double volume, bool mute = false)
 
 class PlayerPanel : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_bridge = &app_tests::QuietBridge::installed(); }
+    static void SetUpTestSuite()
+    {
+        s_bridge = &app_tests::QuietBridge::installed();
+        app_tests::link_resource_folder();
+    }
 
     void SetUp() override
     {

@@ -22,6 +22,7 @@ protected:
     static void SetUpTestSuite()
     {
         app_tests::QuietBridge::installed();
+        app_tests::link_resource_folder();
         s_folder = new fixtures::TempDir;
         s_clip = QString::fromStdString(s_folder->file("two_tracks.mov"));
         s_made = fixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=10", "-f", "lavfi",
