@@ -102,30 +102,7 @@ protected:
 
 MediaFilePtr movie(int rotation = 0, int width = 1920, int height = 1080, int audio_tracks = 1)
 {
-    auto info = std::make_shared<MediaFileInfo>();
-    info->sourceURL = kMovie.toStdString();
-    if (width > 0) {
-        VideoTrack video;
-        video.codecName = "h264";
-        video.videoWidth = width;
-        video.videoHeight = height;
-        video.displayRotation = rotation;
-        const bool turned = rotation == 90 || rotation == 270;
-        video.displayWidth = turned ? height : width;
-        video.displayHeight = turned ? width : height;
-        info->videoTracks.push_back(video);
-    }
-    for (int i = 0; i < audio_tracks; ++i) {
-        AudioTrack audio;
-        audio.codecName = "pcm_s16le";
-        audio.channelCount = 2;
-        info->audioTracks.push_back(audio);
-    }
-    auto file = std::make_shared<MediaFile>();
-    file->filepath = kMovie;
-    file->media_info = info;
-    file->is_video = true;
-    return file;
+    return app_tests::make_media_file(kMovie, width, height, rotation, audio_tracks);
 }
 
 TrackOptions options_for(QList<AudioTrackOptions> tracks)

@@ -42,27 +42,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
     }
 
-    static MediaFilePtr clip(const QString& path)
-    {
-        auto info = std::make_shared<MediaFileInfo>();
-        info->sourceURL = path.toStdString();
-        VideoTrack video;
-        video.codecName = "mpeg4";
-        video.videoWidth = video.displayWidth = 320;
-        video.videoHeight = video.displayHeight = 180;
-        info->videoTracks.push_back(video);
-        for (int i = 0; i < 2; ++i) {
-            AudioTrack audio;
-            audio.codecName = "pcm_s16le";
-            audio.channelCount = 2;
-            info->audioTracks.push_back(audio);
-        }
-        auto file = std::make_shared<MediaFile>();
-        file->filepath = path;
-        file->media_info = info;
-        file->is_video = true;
-        return file;
-    }
+    static MediaFilePtr clip(const QString& path) { return app_tests::make_media_file(path, 320, 180, 0, 2, "mpeg4"); }
 
     static TrackOptions both_tracks(const QString& path)
     {
