@@ -71,7 +71,9 @@ TEST_F(PlayerPlayback, AClipWithTwoSoundTracksPlaysThroughTheMix)
     panel->play_video_file_async(clip(s_clip), false, 2.0, both_tracks(s_clip));
     EXPECT_TRUE(panel->lavfi_complex().endsWith("amix=inputs=2[ao]")) << panel->lavfi_complex().toStdString();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, kTimeoutMs)) << "the file never loaded";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty() || !failed.isEmpty(); }, kTimeoutMs))
+        << "the file never loaded";
+    ASSERT_TRUE(failed.isEmpty()) << "libmpv refused the graph";
     EXPECT_EQ(panel->filepath(), s_clip);
     EXPECT_EQ(panel->loadfile_takes_playlist_index(), false);  // libmpv 0.35 takes url, flags, options
     panel->play_async();
@@ -106,6 +108,26 @@ TEST_F(PlayerPlayback, AFileThatCannotBeOpenedIsReportedAndStopped)
     QSignalSpy loaded(panel->mpv_port(), &MpvPort::fileLoaded);
     panel->play_video_file_async(clip(s_clip), false, 0.0, both_tracks(s_clip));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, kTimeoutMs));
+}
+
+TEST_F(PlayerPlayback, AnAudioPanelPlaysTheOneTrackOfItsSegment)
+{
+    Player audio(nullptr, false, 1);
+    audio.mpv_port()->set_property_async("ao", QStringLiteral("null"));
+    auto second = std::make_shared<MediaFile>(*clip(s_clip));
+    second->audio_track_id = 2;
+    QSignalSpy loaded(audio.mpv_port(), &MpvPort::fileLoaded);
+    QSignalSpy failed(&audio, &Player::playback_failed);
+    audio.play_audio_file_async(second, 1.0, both_tracks(s_clip));
+    EXPECT_EQ(audio.lavfi_complex(), "[aid2]pan=stereo|c0=0.5*c0+0.5*c1|c1=0.5*c0+0.5*c1[ao]");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty() || !failed.isEmpty(); }, kTimeoutMs))
+        << "the file never loaded";
+    ASSERT_TRUE(failed.isEmpty()) << "libmpv refused the graph";
+    audio.play_async();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return audio.current_time() > 2.0; }, kTimeoutMs))
+        << "playback stood still at " << audio.current_time();
+    EXPECT_TRUE(failed.isEmpty());
+    EXPECT_EQ(audio.rotation_stage(), "idle");
 }
 
 int main(int argc, char** argv)
