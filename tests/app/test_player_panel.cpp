@@ -33,7 +33,11 @@ public:
     }
 
     QWidget* widget() const override { return _widget; }
-    void command_async(const QVariant& params) override { commands << params.toList(); }
+    void command_async(const QVariant& params) override
+    {
+        if (throw_on_command) throw std::runtime_error("command queue broken");
+        commands << params.toList();
+    }
     void set_property_async(const QString& name, const QVariant& value) override { writes.append({name, value}); }
     int get_property_async(const QString& name, quint64 request_id) override
     {
@@ -77,6 +81,7 @@ public:
     QSet<quint64> answered;
     QHash<QString, int> refused;
     bool throw_on_take = false;
+    bool throw_on_command = false;
 
 private:
     QWidget* _widget;
@@ -552,6 +557,22 @@ TEST_F(PlayerPanel, AFaultInsideATimerSlotIsLoggedAndLeavesThePanelRunning)
     port->throw_on_take = false;
     port->answer("a", 1);
     QTRY_VERIFY_WITH_TIMEOUT(port->replies.isEmpty(), 10000);
+}
+
+TEST_F(PlayerPanel, AFailingVideoLoadIsClearedAndPassedOnAndAGuardedSeekIsNot)
+{
+    auto panel = make();
+    panel->play_video_file_async(movie(), false, std::nullopt, options_for({stereo(0.5)}));
+    answer_probe(*panel);
+    port->throw_on_command = true;
+    EXPECT_THROW(panel->play_video_file_async(movie()), std::runtime_error);
+    EXPECT_FALSE(panel->media_file);
+    EXPECT_TRUE(panel->lavfi_complex().isEmpty());
+    EXPECT_EQ(panel->rotation_stage(), "idle");
+    EXPECT_EQ(sink->count(spdlog::level::err, "stop failed media load: path=/media/A001.mov"), 1);
+
+    EXPECT_NO_THROW(panel->seek_async(5.0));
+    EXPECT_THROW(panel->seek(5.0), std::runtime_error);
 }
 
 CLAVORY_APP_TEST_MAIN()
