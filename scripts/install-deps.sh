@@ -15,6 +15,8 @@ PACKAGES=(
   ffmpeg libimage-exiftool-perl libxml2-utils xvfb xauth openssl
   libgsf-1-dev libltc-dev locales
   clang-14 libclang-rt-14-dev
+  # SVG pictures (style sheets name some), the artwork and font builds, the CJK font
+  libqt6svg6 librsvg2-bin python3-fonttools fonts-inter fonts-noto-cjk
 )
 
 missing=()

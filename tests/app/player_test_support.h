@@ -1,10 +1,8 @@
 #pragma once
 // Pieces of the player tests: a bridge without the library (the panels listen
-// to its files_changed, a test fills its file map by hand) and the style sheets.
+// to its files_changed, a test fills its file map by hand) and media files.
 
 #include <memory>
-
-#include <QFile>
 
 #include "common/vantor_wrapper.h"
 #include "player/media_file.h"
@@ -59,14 +57,6 @@ inline clavory::MediaFilePtr make_media_file(const QString& path, int width, int
     file->media_info = info;
     file->is_video = width > 0;
     return file;
-}
-
-// The source tree's resource folder as "./resource" of the test's working
-// folder, where a development build reads its style sheets.
-inline void link_resource_folder()
-{
-    if (!QFile::exists(QStringLiteral("resource")))
-        QFile::link(QStringLiteral(CLAVORY_SOURCE_DIR "/resource"), QStringLiteral("resource"));
 }
 
 }  // namespace app_tests

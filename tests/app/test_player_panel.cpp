@@ -17,6 +17,7 @@
 #include "components/slider.h"
 #include "components/toggle_button.h"
 #include "player/player.h"
+#include "resources.h"
 #include "player_test_support.h"
 
 using namespace clavory;
@@ -130,7 +131,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_bridge = &app_tests::QuietBridge::installed();
-        app_tests::link_resource_folder();
+        clavory::register_resources();
     }
 
     void SetUp() override

@@ -9,6 +9,7 @@
 #include "lumaview/widget_test_main.h"
 #include "media_fixtures.h"
 #include "player/player.h"
+#include "resources.h"
 #include "player_test_support.h"
 
 using namespace clavory;
@@ -22,7 +23,7 @@ protected:
     static void SetUpTestSuite()
     {
         app_tests::QuietBridge::installed();
-        app_tests::link_resource_folder();
+        clavory::register_resources();
         s_folder = new fixtures::TempDir;
         s_clip = QString::fromStdString(s_folder->file("two_tracks.mov"));
         s_made = fixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=10", "-f", "lavfi",
