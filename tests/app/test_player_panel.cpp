@@ -228,6 +228,8 @@ TEST_F(PlayerPanel, ScreensControlsAndDimmingFollowTheImportedFiles)
     panel->show_audio_screen();
     EXPECT_EQ(panel->stacked_widget->currentIndex(), 1);
     EXPECT_FALSE(panel->audio_default_image_label->isHidden());
+    EXPECT_EQ(panel->audio_default_image_label->pixmap().width(), 580);
+    app_tests::save_screen(panel.get(), "player_panel_audio_page");
     panel->show_black_screen();
     EXPECT_EQ(panel->stacked_widget->currentIndex(), 2);
 

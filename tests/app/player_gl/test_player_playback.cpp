@@ -8,6 +8,7 @@
 #include "app_test_support.h"
 #include "lumaview/widget_test_main.h"
 #include "media_fixtures.h"
+#include "components/toggle_button.h"
 #include "player/player.h"
 #include "resources.h"
 #include "player_test_support.h"
@@ -90,6 +91,7 @@ TEST_F(PlayerPlayback, AClipWithTwoSoundTracksPlaysThroughTheMix)
     panel->set_timecode(QStringLiteral("01:00:03:00"));
     panel->remove_controller_opacity();
     panel->setEnabled(true);
+    panel->play_btn->setChecked(true);  // as the playback manager shows playing
     app_tests::save_screen(panel.get(), "player_panel_playing");
 }
 
