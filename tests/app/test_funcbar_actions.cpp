@@ -15,6 +15,7 @@
 #include "dialog_test_host.h"
 #include "common/managers/configuration_manager.h"
 #include "common/managers/language_manager.h"
+#include "common/utils/style_sheet.h"
 #include "common/vantor_wrapper.h"
 #include "components/checkable_icon_button.h"
 #include "components/hovered_icon_button.h"
@@ -96,6 +97,8 @@ protected:
     {
         LanguageManager::instance().set_language(LanguageManager::Language::English, false);
         window = app_tests::make_main_window(QRect(40, 60, 1000, 760));
+        window->setStyleSheet(read_style_sheet(QStringLiteral("style.qss")) +
+                              QStringLiteral("QWidget#mainWindow { background: #141414; }"));
         bar = new CountingBar(window.get());
         bar->move(880, 20);
         bar->show();
@@ -181,7 +184,8 @@ TEST_F(FunctionBar, GatesEveryActionByTheBridgesState)
         EXPECT_EQ(toast_text(), c.notice);
         EXPECT_EQ(started, c.notice.isEmpty() ? 1 : 0);
         if (c.state == SyncState::Default && c.action == Action::Xml) {
-            app_tests::save_screen(window.get(), QStringLiteral("function_bar_import_notice"));
+            if (Toast* toast = ToastManager::instance().info_bar)
+                app_tests::save_screen(toast, QStringLiteral("function_bar_import_notice"));
         }
     }
 }
