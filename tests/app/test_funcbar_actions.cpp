@@ -302,6 +302,21 @@ TEST_F(FunctionBar, SyncModeCaptionFollowsTheHeldTypeAfterThePopupHides)
     bridge.set_sync_type(SyncType::TimeCode);
 }
 
+TEST_F(FunctionBar, ALanguageChangeSetsEveryTextAgain)
+{
+    bridge.set_sync_type(SyncType::TimeCodeAndDateTime);
+    LanguageManager::instance().set_language(LanguageManager::Language::Chinese, false);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->set_user_bits_button->text(), QStringLiteral("时间码+日期"), 5000);
+    EXPECT_NE(bar->smart_sync_button->text(), QStringLiteral("Smart Sync"));
+    EXPECT_EQ(bar->export_xml_button->text(), QStringLiteral("XML"));
+    EXPECT_EQ(bar->export_aaf_button->text(), QStringLiteral("AAF"));
+    app_tests::save_screen(bar, QStringLiteral("function_bar_zh"));
+    LanguageManager::instance().set_language(LanguageManager::Language::English, false);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->smart_sync_button->text(), QStringLiteral("Smart Sync"), 5000);
+    EXPECT_EQ(bar->set_user_bits_button->text(), QStringLiteral("TC + Date"));
+    bridge.set_sync_type(SyncType::TimeCode);
+}
+
 TEST_F(FunctionBar, GalleryInEachState)
 {
     const struct {
