@@ -20,6 +20,7 @@
 #include "common/managers/dialog_manager.h"
 #include "common/managers/group_manager.h"
 #include "common/utils/style_sheet.h"
+#include "export/functions_widget.h"
 #include "uncaught_errors.h"
 #include "update/check_for_updates_thread.h"
 
@@ -82,8 +83,7 @@ QFrame* App::toolbar()
     grid->setColumnStretch(0, 1);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    function_bar = placeholder(this);
-    function_bar->setFixedWidth(100);
+    function_bar = new FunctionsWidget(this);
     grid->addWidget(_setup_banner(), 0, 0, Qt::AlignCenter);
     grid->addWidget(player, 1, 0);
     grid->addWidget(function_bar, 0, 1, 2, 1);

@@ -17,6 +17,7 @@
 #include "app_test_support.h"
 #include "common/managers/dialog_manager.h"
 #include "common/utils/url_opener.h"
+#include "components/notices/toast_manager.h"
 #include "main_window.h"
 #include "uncaught_errors.h"
 
@@ -77,6 +78,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
         QTRY_VERIFY(!menu->isVisible());
+        // The function bar answers the exports with a notice while nothing is
+        // imported; the notice would take the next shortcut's keys.
+        if (Toast* notice = ToastManager::instance().info_bar) notice->close();
     }
 
     std::unique_ptr<MainWindow> window;

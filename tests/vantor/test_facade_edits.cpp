@@ -174,6 +174,10 @@ TEST(FacadeEdits, SettingsAreStoredAndUsedByTheNextImport)
     const SyncSetting stored = v.setSetting(s);
     EXPECT_TRUE(stored.autoSetGroup);
     EXPECT_EQ(stored.unnamedTrackSubrolePrefix, "Dialogue");
+    const SyncSetting held = v.getSetting();
+    EXPECT_TRUE(held.isLinearTimeMode);
+    EXPECT_EQ(held.unnamedTrackSubrolePrefix, "Dialogue");
+    EXPECT_EQ(held.mxfImportAudioType, MXFImportAudioType::OneToFour);
     EXPECT_TRUE(log.contains("autoSetGroup: true isLinearTimeMode: true keepCameraAudio: false"));
     EXPECT_TRUE(log.contains("unnamedTrackSubrolePrefix: Dialogue mxfImportAudioType: 2"));
     media.add(movie("/s/a.mov", 0, 1));
@@ -185,6 +189,17 @@ TEST(FacadeEdits, SettingsAreStoredAndUsedByTheNextImport)
     EXPECT_EQ(r.setting.syncType, SyncType::TC_Ubits);
     EXPECT_TRUE(r.setting.isLinearTimeMode);
     EXPECT_EQ(r.groupCounter, 2);
+}
+
+// What the importers run with: the FFmpeg libraries loaded now, and the R3D SDK's
+// state with its reason whenever it is not ready.
+TEST(FacadeCodecSupport, ReportsTheRuntimeImporters)
+{
+    TestVantor v;
+    const CodecSupport support = Vantor::codecSupport();
+    EXPECT_FALSE(support.ffmpegVersion.empty());
+    EXPECT_NE(support.ffmpegVersion, "unknown");
+    EXPECT_EQ(support.r3dReason.empty(), support.r3dStatus == 0);
 }
 
 TEST(FacadeExports, PathChecksAndFailures)
