@@ -1,11 +1,14 @@
-#include <QApplication>
-#include <QLabel>
+#include <cstdio>
+
+#include "pprof.h"
+#include "start_up.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Clavory"));
-    label.resize(1440, 900);
-    label.show();
-    return app.exec();
+    try {
+        return clavory::pprof("main", [&] { return clavory::run_clavory(argc, argv); })();
+    } catch (const clavory::ProfileValueError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
 }

@@ -1,32 +1,164 @@
 #include "common/app_log.h"
 
 #include <QDir>
-#include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/daily_file_sink.h>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <spdlog/formatter.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <typeinfo>
+
+#include <cxxabi.h>
 
 namespace clavory::app_log {
 namespace {
 
-// The level in capitals, as the log files show it ("INFO", "ERROR").
-class UpperLevelFlag final : public spdlog::custom_flag_formatter {
+// "<local time> <LEVEL> <message>": the time as 2025-03-07T14:05:09.123456+0800.
+class LineFormatter final : public spdlog::formatter {
 public:
-    void format(const spdlog::details::log_msg& msg, const std::tm&, spdlog::memory_buf_t& dest) override
+    void format(const spdlog::details::log_msg& msg, spdlog::memory_buf_t& dest) override
     {
-        const auto name = spdlog::level::to_string_view(msg.level);
-        for (char c : name) dest.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        const auto since_epoch = msg.time.time_since_epoch();
+        const std::time_t seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
+        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(since_epoch).count() % 1000000;
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        char date[32];
+        char zone[8];
+        std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+        std::strftime(zone, sizeof zone, "%z", &local);
+        fmt::format_to(std::back_inserter(dest), "{}.{:06d}{} ", date, micros < 0 ? micros + 1000000 : micros, zone);
+        for (char c : spdlog::level::to_string_view(msg.level))
+            dest.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        dest.push_back(' ');
+        dest.append(msg.payload.begin(), msg.payload.end());
+        dest.push_back('\n');
     }
-    std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<UpperLevelFlag>(); }
+    std::unique_ptr<spdlog::formatter> clone() const override { return std::make_unique<LineFormatter>(); }
 };
 
-std::unique_ptr<spdlog::formatter> line_formatter()
+// The log file: records are formatted by the thread that logs them and queued;
+// one writer thread appends them in order, each line flushed as it ends.
+class QueuedFileSink final : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    explicit QueuedFileSink(const QString& path) : _path(path)
+    {
+        _file = std::fopen(QFile::encodeName(path).constData(), "ab");
+        if (!_file) throw std::runtime_error("cannot open the log file " + path.toStdString());
+        _writer = std::thread([this] { write_loop(); });
+    }
+    ~QueuedFileSink() override { stop(); }
+
+    const QString& path() const { return _path; }
+
+    // The stop mark: every record queued before it is written, then the file closes.
+    void stop()
+    {
+        {
+            std::lock_guard lock(_queue_mutex);
+            if (_stopping) return;
+            _stopping = true;
+        }
+        _wake.notify_all();
+        if (_writer.joinable()) _writer.join();
+        std::fclose(_file);
+        _file = nullptr;
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override
+    {
+        spdlog::memory_buf_t line;
+        formatter_->format(msg, line);
+        {
+            std::lock_guard lock(_queue_mutex);
+            if (_stopping) return;
+            _queue.emplace_back(line.data(), line.size());
+        }
+        _wake.notify_all();
+    }
+
+    // Waits for the writer; called by flush_log_file only (the logger has no flush level).
+    void flush_() override
+    {
+        std::unique_lock lock(_queue_mutex);
+        _drained.wait(lock, [this] { return (_queue.empty() && !_writing) || _stopping; });
+    }
+
+private:
+    void write_loop()
+    {
+        std::unique_lock lock(_queue_mutex);
+        for (;;) {
+            _wake.wait(lock, [this] { return !_queue.empty() || _stopping; });
+            if (_queue.empty()) break;  // stopping, all written
+            std::string line = std::move(_queue.front());
+            _queue.pop_front();
+            _writing = true;
+            lock.unlock();
+            const bool written = std::fwrite(line.data(), 1, line.size(), _file) == line.size();
+            if (!written || std::fflush(_file) != 0) {
+                std::fprintf(stderr, "log file %s: a record could not be written\n",
+                             QFile::encodeName(_path).constData());
+                std::clearerr(_file);
+            }
+            lock.lock();
+            _writing = false;
+            if (_queue.empty()) _drained.notify_all();
+        }
+        _drained.notify_all();
+    }
+
+    QString _path;
+    std::FILE* _file = nullptr;
+    std::mutex _queue_mutex;
+    std::condition_variable _wake;
+    std::condition_variable _drained;
+    std::deque<std::string> _queue;
+    bool _writing = false;
+    bool _stopping = false;
+    std::thread _writer;
+};
+
+std::mutex& file_mutex()
 {
-    auto formatter = std::make_unique<spdlog::pattern_formatter>();
-    formatter->add_flag<UpperLevelFlag>('*').set_pattern("%Y-%m-%d %H:%M:%S.%e %* %v");
-    return formatter;
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<QueuedFileSink>& file_sink()
+{
+    static std::shared_ptr<QueuedFileSink> sink;
+    return sink;
+}
+
+spdlog::sink_ptr& console_sink()
+{
+    static spdlog::sink_ptr sink = [] {
+        auto created = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+        created->set_formatter(std::make_unique<LineFormatter>());
+        created->set_level(spdlog::level::info);
+        return spdlog::sink_ptr(created);
+    }();
+    return sink;
+}
+
+std::string demangled(const char* name)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
+    return status == 0 && readable ? std::string(readable.get()) : std::string(name);
 }
 
 }  // namespace
@@ -34,11 +166,8 @@ std::unique_ptr<spdlog::formatter> line_formatter()
 std::shared_ptr<spdlog::logger> logger()
 {
     static const std::shared_ptr<spdlog::logger> instance = [] {
-        auto console = std::make_shared<spdlog::sinks::stderr_sink_mt>();
-        console->set_formatter(line_formatter());
-        auto created = std::make_shared<spdlog::logger>("clavory", console);
-        created->set_level(spdlog::level::info);
-        created->flush_on(spdlog::level::info);
+        auto created = std::make_shared<spdlog::logger>("clavory", console_sink());
+        created->set_level(spdlog::level::trace);
         return created;
     }();
     return instance;
@@ -56,18 +185,67 @@ void remove_sink(const spdlog::sink_ptr& sink)
     sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
 }
 
-bool add_daily_log_file(const QString& folder)
+QString log_file_name(const QDate& day) { return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log"); }
+
+void open_log_file(const QString& folder)
 {
+    std::lock_guard lock(file_mutex());
+    if (!QDir().mkpath(folder)) throw std::runtime_error("cannot create the log folder " + folder.toStdString());
+    auto sink = std::make_shared<QueuedFileSink>(QDir(folder).filePath(log_file_name(QDate::currentDate())));
+    sink->set_formatter(std::make_unique<LineFormatter>());
+    sink->set_level(spdlog::level::info);
+    remove_sink(console_sink());
+    if (auto& earlier = file_sink()) {
+        remove_sink(earlier);
+        earlier->stop();
+    }
+    file_sink() = sink;
+    add_sink(sink);
+}
+
+void flush_log_file()
+{
+    std::lock_guard lock(file_mutex());
+    if (file_sink()) file_sink()->flush();
+}
+
+void close_log_file()
+{
+    std::shared_ptr<QueuedFileSink> sink;
+    {
+        std::lock_guard lock(file_mutex());
+        sink = std::move(file_sink());
+        file_sink().reset();
+    }
+    if (!sink) return;
+    remove_sink(sink);
+    sink->stop();
+    remove_old_log_files(QFileInfo(sink->path()).absolutePath(), QDateTime::currentDateTime());
+}
+
+QStringList remove_old_log_files(const QString& folder, const QDateTime& now, std::chrono::seconds max_age)
+{
+    static const QRegularExpression own_name(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}\.log(\..+)?$)"));
+    QStringList removed;
+    const QDir dir(folder);
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!own_name.match(file.fileName()).hasMatch()) continue;
+        if (file.lastModified().secsTo(now) < max_age.count()) continue;
+        if (QFile::remove(file.absoluteFilePath())) removed << file.fileName();
+    }
+    return removed;
+}
+
+std::string describe_exception(const std::exception_ptr& error)
+{
+    if (!error) return "no error";
     try {
-        const QString pattern = QDir(folder).filePath(QStringLiteral("%Y-%m-%d.log"));
-        auto sink = std::make_shared<spdlog::sinks::daily_file_format_sink_mt>(
-            QDir::toNativeSeparators(pattern).toStdString(), 0, 0, false, 15);
-        sink->set_formatter(line_formatter());
-        add_sink(sink);
-        return true;
+        std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        logger()->error(fmt::format("cannot open the daily log in {}, {}", folder.toStdString(), e.what()));
-        return false;
+        return demangled(typeid(e).name()) + ": " + e.what();
+    } catch (...) {
+        const std::type_info* type = abi::__cxa_current_exception_type();
+        return (type ? demangled(type->name()) : std::string("unknown error")) + ": (no message)";
     }
 }
 

@@ -1,14 +1,23 @@
 #pragma once
-// The application's log: "{}" placeholders, one line per message.
+// The application's log: "{}" placeholders, one record per line.
 //
-// Until the start-up adds the daily log file the messages go to the standard
-// error stream only. Texts of Qt types format directly (QString, QByteArray).
+// Until the main window opens the log file the records go to the standard
+// error stream only. From then on the file "<data folder>/YYYY-MM-DD.log" of the
+// day the run opened it is the only destination: records at INFO and above,
+// "<local time> <LEVEL> <message>", written by one background thread so that no
+// logging call waits for the disk. Texts of Qt types format directly.
 
+#include <chrono>
+#include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <fmt/format.h>
 #include <spdlog/logger.h>
 #include <spdlog/sinks/sink.h>
@@ -33,16 +42,49 @@ struct fmt::formatter<QByteArray> : fmt::formatter<std::string> {
 
 namespace clavory::app_log {
 
-// The application logger; never null.
+// The application logger; never null. It passes every level on; each
+// destination keeps its own threshold.
 std::shared_ptr<spdlog::logger> logger();
 
-// Adds a sink (the daily file, a test's capture); it keeps its own pattern.
+// Adds a destination (a test's capture); it keeps its own pattern and level.
 void add_sink(const spdlog::sink_ptr& sink);
 void remove_sink(const spdlog::sink_ptr& sink);
 
-// Adds "<folder>/YYYY-MM-DD.log", a new file each day, keeping the last 15.
-// False when the file cannot be opened.
-bool add_daily_log_file(const QString& folder);
+// How long an old log file is kept: 15 days, from its last modification.
+constexpr std::chrono::seconds kRetention{15 * 24 * 60 * 60};
+
+// The name of the log file of a day: "2025-03-07.log".
+QString log_file_name(const QDate& day);
+
+// Opens "<folder>/<today>.log" for appending (folders created) and makes it the
+// log's destination in place of the standard error stream and of any earlier
+// log file. Throws std::runtime_error when the file cannot be opened.
+void open_log_file(const QString& folder);
+
+// Waits until every record queued so far is in the file; nothing without a file.
+void flush_log_file();
+
+// The end of a run: drains the queue, closes the file and deletes the old log
+// files of its folder (remove_old_log_files). Nothing happens without a file.
+void close_log_file();
+
+// Deletes the files directly in `folder` that are this log's own, named
+// "YYYY-MM-DD.log" (or with a further ".<suffix>"), and that were last modified
+// `max_age` or longer before `now`. Any other file stays. Returns the names deleted.
+QStringList remove_old_log_files(const QString& folder, const QDateTime& now,
+                                 std::chrono::seconds max_age = kRetention);
+
+// A message without values is written unchanged, braces and all.
+inline void debug(std::string_view message) { logger()->debug(message); }
+
+template <typename... Args>
+void debug(fmt::format_string<Args...> format, Args&&... args)
+{
+    logger()->debug(fmt::format(format, std::forward<Args>(args)...));
+}
+
+// A message without values is written unchanged, braces and all.
+inline void info(std::string_view message) { logger()->info(message); }
 
 template <typename... Args>
 void info(fmt::format_string<Args...> format, Args&&... args)
@@ -50,16 +92,32 @@ void info(fmt::format_string<Args...> format, Args&&... args)
     logger()->info(fmt::format(format, std::forward<Args>(args)...));
 }
 
+// A message without values is written unchanged, braces and all.
+inline void warn(std::string_view message) { logger()->warn(message); }
+
 template <typename... Args>
 void warn(fmt::format_string<Args...> format, Args&&... args)
 {
     logger()->warn(fmt::format(format, std::forward<Args>(args)...));
 }
 
+// A message without values is written unchanged, braces and all.
+inline void error(std::string_view message) { logger()->error(message); }
+
 template <typename... Args>
 void error(fmt::format_string<Args...> format, Args&&... args)
 {
     logger()->error(fmt::format(format, std::forward<Args>(args)...));
+}
+
+// The error's type and text, as the lines after an exception record show them.
+std::string describe_exception(const std::exception_ptr& error);
+
+// An ERROR record followed by the lines of the error being handled.
+template <typename... Args>
+void exception(const std::exception_ptr& error_ptr, fmt::format_string<Args...> format, Args&&... args)
+{
+    logger()->error(fmt::format(format, std::forward<Args>(args)...) + "\n" + describe_exception(error_ptr));
 }
 
 }  // namespace clavory::app_log

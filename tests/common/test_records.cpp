@@ -86,10 +86,24 @@ TEST(DialogRegistry, CountsEntriesByKey)
     manager.unregister("ImportDialog");
     EXPECT_FALSE(manager.has_dialog_show());
 
-    // Two dialogs of one class share a key: the first to close clears it.
+    // Two dialogs of one class share a key: it stays until the second one ends,
+    // whichever ends first; a dialog shown again is counted once.
     QDialog first, second;
     manager.register_dialog("ExportDialog", &first);
     manager.register_dialog("ExportDialog", &second);
+    manager.register_dialog("ExportDialog", &first);
+    manager.unregister("ExportDialog", &first);
+    EXPECT_TRUE(manager.is_showing("ExportDialog"));
+    manager.unregister("ExportDialog", &first);
+    EXPECT_TRUE(manager.is_showing("ExportDialog"));
+    manager.unregister("ExportDialog", &second);
+    EXPECT_FALSE(manager.has_dialog_show());
+
+    // Without a dialog, the latest registration under the key ends.
+    manager.register_dialog("ExportDialog", &first);
+    manager.register_dialog("ExportDialog", &second);
+    manager.unregister("ExportDialog");
+    EXPECT_TRUE(manager.has_dialog_show());
     manager.unregister("ExportDialog");
     EXPECT_FALSE(manager.has_dialog_show());
 

@@ -1,0 +1,157 @@
+#include "app.h"
+
+#include <clocale>
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTimer>
+
+#include "app_menu_bar.h"
+#include "common/managers/dialog_manager.h"
+#include "common/utils/style_sheet.h"
+#include "uncaught_errors.h"
+#include "update/check_for_updates_thread.h"
+
+namespace clavory {
+namespace {
+
+// An empty slot of a panel that is not built yet.
+QWidget* placeholder(QWidget* parent = nullptr) { return new QFrame(parent); }
+
+}  // namespace
+
+App::App(QWidget* parent) : I18nWidget<QFrame>(parent)
+{
+    setup();
+    QTimer::singleShot(0, this, [this] { run_guarded([this] { _check_for_updates(); }); });
+}
+
+void App::setup()
+{
+    std::setlocale(LC_NUMERIC, "C");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 22);
+    setLayout(layout);
+    setup_style_sheet();
+    setup_horizontal_splitter();
+    setup_vertical_splitter();
+    setup_shortcuts();
+    setup_app_menu_actions();
+    setup_data_collection();
+    _retranslate_ui();
+}
+
+void App::setup_style_sheet()
+{
+    if (QWidget* window = parentWidget()) window->setStyleSheet(read_style_sheet(QStringLiteral("style.qss")));
+}
+
+void App::setup_avlist_player()
+{
+    avlist = placeholder(this);
+    player = placeholder(this);
+}
+
+void App::setup_horizontal_splitter()
+{
+    setup_avlist_player();
+    horizontal_splitter = new QSplitter(Qt::Horizontal);
+    horizontal_splitter->setHandleWidth(10);
+    horizontal_splitter->setChildrenCollapsible(false);
+    horizontal_splitter->addWidget(avlist);
+    horizontal_splitter->addWidget(toolbar());
+    horizontal_splitter->setSizes(kHorizontalSizes);
+}
+
+QFrame* App::toolbar()
+{
+    auto* tool_area = new QFrame(this);
+    auto* grid = new QGridLayout();
+    grid->setColumnStretch(0, 1);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    function_bar = placeholder(this);
+    function_bar->setFixedWidth(100);
+    grid->addWidget(player, 1, 0);
+    grid->addWidget(function_bar, 0, 1, 2, 1);
+    tool_area->setLayout(grid);
+    return tool_area;
+}
+
+void App::setup_vertical_splitter()
+{
+    vertical_splitter = new QSplitter(Qt::Vertical);
+    vertical_splitter->setHandleWidth(10);
+    vertical_splitter->setChildrenCollapsible(false);
+    vertical_splitter->addWidget(horizontal_splitter);
+    track_container = placeholder();
+    vertical_splitter->addWidget(track_container);
+    vertical_splitter->setSizes(kVerticalSizes);
+    layout()->addWidget(vertical_splitter);
+}
+
+void App::reset_layout()
+{
+    horizontal_splitter->setSizes(kHorizontalSizes);
+    vertical_splitter->setSizes(kVerticalSizes);
+}
+
+void App::setup_shortcuts()
+{
+    struct Binding {
+        const char* key;
+        void (App::*request)();
+        bool guarded;  // imports or removes clips: not under an open dialog
+    };
+    static const Binding bindings[] = {
+        {"Space", &App::play_pause_requested, false},  {"F", &App::play_pause_requested, false},
+        {"Left", &App::prev_frame_requested, false},   {"Right", &App::next_frame_requested, false},
+        {"Ctrl+O", &App::import_requested, true},      {"Ctrl+A", &App::select_all_requested, false},
+        {"Backspace", &App::remove_requested, true},
+    };
+    // Delete is the Edit menu's own shortcut, so one press removes the selection once.
+    for (const Binding& binding : bindings) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(binding.key)), this);
+        connect(shortcut, &QShortcut::activated, this, [this, binding] {
+            if (binding.guarded && DialogManager::instance().has_dialog_show()) return;
+            run_guarded([this, binding] { (this->*binding.request)(); });
+        });
+    }
+}
+
+void App::setup_app_menu_actions()
+{
+    AppMenuBar& bus = AppMenuBar::instance();
+    bus.add_event(AppMenuBar::EventType::RestoreLayout, this, &App::reset_layout);
+    bus.add_event(AppMenuBar::EventType::CheckForUpdates, this, &App::_check_for_updates);
+}
+
+void App::setup_data_collection() {}
+
+void App::_check_for_updates()
+{
+    auto checker = update_checker();
+    checker->init_application();
+    auto* worker = new CheckForUpdatesThread(checker);
+    check_for_updates_thread = worker;
+    connect(worker, &QThread::finished, this, [this, worker] { run_guarded([this, worker] { check_finished(worker); }); });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
+void App::check_finished(CheckForUpdatesThread* worker)
+{
+    const auto& [newer, information] = worker->res;
+    if (!newer || !information || _showing_update_notice) return;
+    // One notice at a time: a second check that finds the same version while it shows stays quiet.
+    _showing_update_notice = true;
+    const UpdateInformation shown = *information;
+    update_checker()->show_new_version(shown, window());
+    _showing_update_notice = false;
+}
+
+void App::_retranslate_ui() {}
+
+}  // namespace clavory

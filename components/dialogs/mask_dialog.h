@@ -1,0 +1,81 @@
+#pragma once
+// The base of the application's modal dialogs: not a window of its own but a
+// frameless child laid over the whole top-level window that opens it. It dims
+// the window with a dark mask, shows the panel `content` in its middle with a
+// soft shadow, follows the window's size, fades in on Windows, and counts as a
+// showing dialog in DialogManager, under its bare class name, from its show
+// until it ends.
+//
+// A subclass (with Q_OBJECT, so that its class name is the registry key):
+//   1. constructs MaskDialog with the parent first;
+//   2. gives `content` a layout with its widgets;
+//   3. may set content_alignment() or work on _h_box_layout;
+//   4. sets its own style sheet ("DialogFrame" rules reach the panel).
+// The caller passes its own window() as parent and runs exec() (returns when the
+// dialog has ended) or show(). However the dialog ends (close(), its buttons,
+// Escape, accept(), reject(), done()) it leaves the registry and is deleted:
+// hold it in a QPointer when it may end while you still refer to it.
+
+#include <QColor>
+#include <QDialog>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+
+#include "components/dialogs/dialog_frame.h"
+
+class QHBoxLayout;
+
+namespace clavory {
+
+class MaskDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // `parent` is the widget to cover, normally the caller's window(). It is
+    // required; without one a debug build stops here, and a release build shows
+    // an uncovered frameless window of the panel's size.
+    explicit MaskDialog(QWidget* parent);
+    ~MaskDialog() override;
+
+    Qt::Alignment content_alignment() const { return _content_alignment; }
+    // Stores the alignment and re-aligns `content` at once.
+    void set_content_alignment(Qt::Alignment alignment);
+
+    // False until the dialog has ended, then true for good.
+    bool closed() const { return _closed; }
+
+    // Puts a new drop shadow on `content`, replacing the one there.
+    void set_shadow_effect(qreal blur_radius = 60, QPointF offset = QPointF(0, 10),
+                           const QColor& color = QColor(0, 0, 0, 100));
+    void set_mask_color(const QColor& color);
+
+    // The key the dialog registers under: its class name without namespaces.
+    QString registry_key() const;
+
+    void done(int result) override;
+
+    DialogFrame* content = nullptr;  // the panel a subclass fills; object name "root"
+    QWidget* window_mask = nullptr;  // the tint over the whole dialog
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+    QHBoxLayout* _h_box_layout = nullptr;  // the dialog's own layout; holds `content` only
+
+private:
+    // Unregisters, stops following the window and marks the dialog closed; runs
+    // once, on whichever way out comes first.
+    void _end_showing();
+
+    Qt::Alignment _content_alignment = Qt::AlignCenter;
+    bool _closed = false;
+    bool _registered = false;
+    QString _registered_key;
+    QPointer<QWidget> _watched_window;  // the window whose resizes the dialog follows
+};
+
+}  // namespace clavory

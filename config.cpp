@@ -1,0 +1,56 @@
+#include "config.h"
+
+#ifndef CLAVORY_SERVICE_BASE_URL
+#define CLAVORY_SERVICE_BASE_URL ""
+#endif
+#ifndef CLAVORY_VERSION
+#define CLAVORY_VERSION "0.0.0"
+#endif
+#ifndef CLAVORY_MAJOR_VERSION
+#define CLAVORY_MAJOR_VERSION "0.0"
+#endif
+#ifndef CLAVORY_MINOR_VERSION
+#define CLAVORY_MINOR_VERSION "0"
+#endif
+#ifndef CLAVORY_ENV
+#define CLAVORY_ENV "dev"
+#endif
+#ifndef CLAVORY_SYNC_COMMIT_ID
+#define CLAVORY_SYNC_COMMIT_ID "0000000000000000000000000000000000000000"
+#endif
+#ifndef CLAVORY_VANTOR_COMMIT_ID
+#define CLAVORY_VANTOR_COMMIT_ID "0000000000000000000000000000000000000000"
+#endif
+#ifndef CLAVORY_BUILD_NUMBER
+#define CLAVORY_BUILD_NUMBER "0"
+#endif
+#ifndef CLAVORY_STAGE
+#define CLAVORY_STAGE ""
+#endif
+#ifndef CLAVORY_HELP_CENTER_URL
+#define CLAVORY_HELP_CENTER_URL ""
+#endif
+#ifndef CLAVORY_BANNER_URL_ZH
+#define CLAVORY_BANNER_URL_ZH ""
+#endif
+#ifndef CLAVORY_BANNER_URL_EN
+#define CLAVORY_BANNER_URL_EN ""
+#endif
+
+namespace clavory {
+
+const char* const GLOBAL_SERVICE_BASE_URL = CLAVORY_SERVICE_BASE_URL;
+const char* const VERSION = CLAVORY_VERSION;
+const char* const MAJOR_VERSION = CLAVORY_MAJOR_VERSION;
+const char* const MINOR_VERSION = CLAVORY_MINOR_VERSION;
+const char* const APP_NAME = "Clavory";
+const char* const ENV = CLAVORY_ENV;
+const char* const SYNC_COMMIT_ID = CLAVORY_SYNC_COMMIT_ID;
+const char* const VANTOR_COMMIT_ID = CLAVORY_VANTOR_COMMIT_ID;
+const char* const BUILD_NUMBER = CLAVORY_BUILD_NUMBER;
+const char* const STAGE = CLAVORY_STAGE;
+const char* const HELP_CENTER_URL = CLAVORY_HELP_CENTER_URL;
+const char* const BANNER_URL_ZH = CLAVORY_BANNER_URL_ZH;
+const char* const BANNER_URL_EN = CLAVORY_BANNER_URL_EN;
+
+}  // namespace clavory

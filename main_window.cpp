@@ -1,0 +1,83 @@
+#include "main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QFontDatabase>
+#include <QStringList>
+
+#include "app.h"
+#include "app_menu_bar.h"
+#include "common/app_log.h"
+#include "common/media_locale.h"
+#include "common/utils/platform.h"
+#include "config.h"
+#include "define/exiftool_reader.h"
+
+namespace clavory {
+namespace {
+
+constexpr const char* kFontResources[] = {
+    ":/fonts/OrvaneLinkCGeos-Light.ttf",   ":/fonts/OrvaneLinkCGeos-Regular.ttf",
+    ":/fonts/OrvaneLinkCGeos-Medium.ttf",  ":/fonts/OrvaneLinkCGeos-Bold.ttf",
+    ":/fonts/OrvaneLinkCGeos-Black.ttf",   ":/fonts/SourceHanSansCN-Light.otf",
+    ":/fonts/SourceHanSansCN-Regular.otf", ":/fonts/SourceHanSansCN-Medium.otf",
+    ":/fonts/SourceHanSansCN-Bold.otf",    ":/fonts/SourceHanSansCN-Heavy.otf",
+};
+
+}  // namespace
+
+MainWindow::MainWindow() : QMainWindow(nullptr)
+{
+    // A normal frame here: only the Windows build draws its own (the menu bar's set-up adds that).
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
+    _setup_menu_bar();
+    setup_fonts();
+    setup_window();
+    _setup_logger();
+}
+
+App* MainWindow::app() const { return qobject_cast<App*>(centralWidget()); }
+
+void MainWindow::_setup_menu_bar() { AppMenuBar::instance().init(this); }
+
+void MainWindow::setup_fonts()
+{
+    for (const char* path : kFontResources) QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+    QFont font;
+    // The brand family first; the CJK family (installed or compiled in) draws everything it lacks.
+    font.setFamilies({QStringLiteral("Orvane Link C Geos"), QStringLiteral("Source Han Sans CN"),
+                      QStringLiteral("Noto Sans CJK SC")});
+    QApplication::setFont(font);
+}
+
+void MainWindow::setup_window()
+{
+    setWindowTitle(QString::fromUtf8(APP_NAME));
+    resize(WindowWidth, WindowHeight);
+    reload_central_widget();
+    show();
+}
+
+void MainWindow::reload_central_widget()
+{
+    configure_media_locale();
+    setCentralWidget(new App(this));
+}
+
+void MainWindow::_setup_logger() { app_log::open_log_file(application_data_path()); }
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) AppMenuBar::instance()._retranslate_ui();
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // Only the library's own exiftool children; it signals them and returns at once.
+    terminateExifToolProcesses();
+    QMainWindow::closeEvent(event);
+}
+
+}  // namespace clavory

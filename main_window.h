@@ -1,0 +1,37 @@
+#pragma once
+// The application's one top-level window: menu bar, fonts, title "Clavory",
+// 1440 x 900, the central widget App; it opens the log file once shown. A
+// language change retitles the menus; closing ends the library's exiftool
+// children.
+
+#include <QMainWindow>
+
+namespace clavory {
+
+class App;
+
+inline constexpr int WindowWidth = 1440;
+inline constexpr int WindowHeight = 900;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    MainWindow();
+
+    App* app() const;
+
+    void setup_fonts();
+    void setup_window();
+    void reload_central_widget();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void _setup_menu_bar();
+    void _setup_logger();
+};
+
+}  // namespace clavory
