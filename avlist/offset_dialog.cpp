@@ -368,8 +368,6 @@ void OffsetDialog::remove_timecode()
 
 void OffsetDialog::set_offset_option(const OffsetOption& option) { emit offset_changed(_selection.paths, option); }
 
-void OffsetDialog::reject() { close(); }
-
 void OffsetDialog::set_box_value(QAbstractSpinBox* box, double value)
 {
     if (box == timecode_box) {

@@ -77,8 +77,6 @@ public:
 
     int default_frame_rate_index(const QAbstractItemModel* model) const;
 
-    void reject() override;
-
     QGridLayout* grid = nullptr;
     CustomComboBox* frame_rate_box = nullptr;
     QCheckBox* seconds_checkbox = nullptr;

@@ -96,3 +96,28 @@ inline MediaFileInfoPtr record_at(const std::string& path)
 }
 
 }  // namespace app_tests
+
+#include "common/managers/language_manager.h"
+#include "resources.h"
+
+namespace app_tests {
+
+// Installs the catalogue of `language` (a LanguageManager::Language value)
+// without saving the choice; the resources are registered on the first call.
+inline void use_language(int language)
+{
+    clavory::register_resources();
+    clavory::LanguageManager::instance().set_language(language, false);
+}
+
+// A record whose file timecode runs at `fps`, so its preferred rate is `fps`.
+inline MediaFileInfoPtr record_with_rate(const std::string& path, float fps)
+{
+    auto record = record_at(path);
+    record->timeCode.fileTC = "01:00:00:00";
+    record->timeCode.fileTcFPS = fps;
+    record->frameRate = fps;
+    return record;
+}
+
+}  // namespace app_tests
