@@ -98,6 +98,7 @@ inline MediaFileInfoPtr record_at(const std::string& path)
 }  // namespace app_tests
 
 #include "common/managers/language_manager.h"
+#include "media_fixtures.h"
 #include "resources.h"
 
 namespace app_tests {
@@ -118,6 +119,19 @@ inline MediaFileInfoPtr record_with_rate(const std::string& path, float fps)
     record->timeCode.fileTcFPS = fps;
     record->frameRate = fps;
     return record;
+}
+
+}  // namespace app_tests
+
+namespace app_tests {
+
+// A one-second 160 x 120 clip at 25 fps with stereo sound and the file
+// timecode `timecode`, made with ffmpeg (tests/support's fixtures library).
+inline bool make_movie(const QString& path, const char* timecode)
+{
+    return fixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
+                                "sine=frequency=440:sample_rate=48000:duration=1", "-c:v", "mpeg4", "-c:a",
+                                "pcm_s16le", "-timecode", timecode, path.toStdString()});
 }
 
 }  // namespace app_tests

@@ -12,9 +12,9 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -52,10 +52,7 @@ struct Media {
         folder = q(dir.path()) + QStringLiteral("/day1");
         QDir().mkpath(folder + QStringLiteral("/CARD1"));
         const auto movie = [&](const QString& name, const char* timecode) {
-            return fixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f", "lavfi",
-                                        "-i", "sine=frequency=440:sample_rate=48000:duration=1", "-c:v", "mpeg4",
-                                        "-c:a", "pcm_s16le", "-timecode", timecode,
-                                        (folder + QLatin1Char('/') + name).toStdString()});
+            return app_tests::make_movie(folder + QLatin1Char('/') + name, timecode);
         };
         fixtures::WaveSpec wave;
         wave.bextDescription = "sSPEED=025.00-ND\r\n";
@@ -95,36 +92,39 @@ public:
     bool registered_while_open = false;
 };
 
-// Watches the progress dialog while it runs: every counter text it shows, and
-// one action when it first appears.
+// Watches the progress dialogs: every counter text each shows, from its show
+// on, and one action when it shows. Each count is read right after the flow's
+// own handler has written it (both are queued, the flow's first).
 class DialogWatch : public QObject {
 public:
-    DialogWatch(QWidget* window, std::function<void(ImportLoadingDialog*)> on_first = {})
-        : _window(window), _on_first(std::move(on_first))
+    explicit DialogWatch(std::function<void(ImportLoadingDialog*)> on_show = {}) : _on_show(std::move(on_show))
     {
-        connect(&_timer, &QTimer::timeout, this, [this] { look(); });
-        _timer.start(1);
+        qApp->installEventFilter(this);
     }
+    ~DialogWatch() override { qApp->removeEventFilter(this); }
+
     QStringList counters;
     int dialogs_seen = 0;
 
-private:
-    void look()
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        auto* dialog = _window->findChild<ImportLoadingDialog*>();
-        if (!dialog || dialog->closed()) return;
-        if (dialog != _last) {
-            _last = dialog;
+        auto* dialog = qobject_cast<ImportLoadingDialog*>(watched);
+        if (dialog && event->type() == QEvent::Show && !_seen.contains(dialog)) {
+            _seen.append(dialog);
             ++dialogs_seen;
-            if (_on_first) _on_first(dialog);
+            counters.append(dialog->analyzed_label->text());
+            connect(
+                &sdk(), &VantorWrapper::imported_number, dialog,
+                [this, dialog] { counters.append(dialog->analyzed_label->text()); }, Qt::QueuedConnection);
+            if (_on_show) _on_show(dialog);
         }
-        const QString text = dialog->analyzed_label->text();
-        if (counters.isEmpty() || counters.back() != text) counters.append(text);
+        return QObject::eventFilter(watched, event);
     }
-    QWidget* _window;
-    std::function<void(ImportLoadingDialog*)> _on_first;
-    QPointer<ImportLoadingDialog> _last;
-    QTimer _timer;
+
+private:
+    std::function<void(ImportLoadingDialog*)> _on_show;
+    QList<QPointer<ImportLoadingDialog>> _seen;
 };
 
 class ImportFlow : public ::testing::Test {
@@ -188,7 +188,7 @@ protected:
 
 TEST_F(ImportFlow, DroppedFolderCountsUpAndArrivesSorted)
 {
-    DialogWatch watch(window.get());
+    DialogWatch watch;
     drop({media().folder});
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, kWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !DialogManager::instance().has_dialog_show(); }, kWaitMs));
@@ -198,8 +198,8 @@ TEST_F(ImportFlow, DroppedFolderCountsUpAndArrivesSorted)
     EXPECT_EQ(names(), QStringList({"A_cam.MOV", "b_cam.mov", "CARD1/c_cam.mov", "sound.wav"}));
     EXPECT_EQ(watch.dialogs_seen, 1);
     ASSERT_FALSE(watch.counters.isEmpty());
-    EXPECT_EQ(watch.counters.front(), "0 / 5 files analyzed");
-    EXPECT_EQ(watch.counters.back(), "4 / 5 files analyzed");
+    EXPECT_EQ(watch.counters, QStringList({"0 / 5 files analyzed", "1 / 5 files analyzed", "2 / 5 files analyzed",
+                                           "3 / 5 files analyzed", "4 / 5 files analyzed"}));
     EXPECT_TRUE(window->findChildren<ImportLoadingDialog*>().isEmpty()) << "the dialog is deleted after it closed";
 
     // The rows carry the library's records: timecode and first-frame picture.
@@ -226,7 +226,7 @@ TEST_F(ImportFlow, ChosenFilesThroughTheChooser)
     view->show_import_dialog();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }, kWaitMs));
     EXPECT_EQ(names(), QStringList({"b_cam.mov", "sound.wav"}));
-    DialogWatch watch(window.get());
+    DialogWatch watch;
     for (const std::optional<QStringList>& choice :
          {std::optional<QStringList>(QStringList{media().file("notes.txt"), media().file(".hidden.mov")}),
           std::optional<QStringList>()}) {
@@ -261,7 +261,7 @@ TEST_F(ImportFlow, CancelStopsTheImport)
         files.append(copy);
     }
     bool cancel_disabled = false;
-    DialogWatch watch(window.get(), [&](ImportLoadingDialog* dialog) {
+    DialogWatch watch([&](ImportLoadingDialog* dialog) {
         QTest::keyClick(dialog, Qt::Key_Escape);  // Escape asks to cancel, as the button does
         cancel_disabled = !dialog->cancel_btn->isEnabled();
     });
@@ -271,6 +271,19 @@ TEST_F(ImportFlow, CancelStopsTheImport)
     EXPECT_TRUE(cancel_disabled);
     EXPECT_LT(view->paths().size(), files.size());
     EXPECT_EQ(view->paths().size(), sdk().media_infos().size());
+}
+
+TEST(ImportBox, LeftClickAnywhereOnly)
+{
+    ImportWidget box;
+    QSignalSpy clicked(&box, &ImportWidget::clicked);
+    QTest::mouseClick(&box, Qt::RightButton);
+    QTest::mouseClick(&box, Qt::MiddleButton);
+    EXPECT_EQ(clicked.count(), 0);
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(box.import_tips_label, Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), 2);
+    EXPECT_EQ(box.size(), QSize(211, 122));
 }
 
 TEST_F(ImportFlow, Gallery)

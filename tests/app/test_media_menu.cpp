@@ -46,11 +46,7 @@ struct Clips {
         if (!fixtures::haveProgram("ffmpeg")) return;
         for (const char* name : {"a.mov", "b.mov"}) {
             const QString path = q(dir.file(name));
-            if (!fixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f", "lavfi",
-                                      "-i", "sine=frequency=440:sample_rate=48000:duration=1", "-c:v", "mpeg4", "-c:a",
-                                      "pcm_s16le", "-timecode", "10:00:00:00", path.toStdString()})) {
-                return;
-            }
+            if (!app_tests::make_movie(path, "10:00:00:00")) return;
             paths.append(path);
         }
     }
