@@ -88,25 +88,31 @@ foreach(item IN LISTS CLAVORY_IMAGE_ENTRIES)
   list(APPEND CLAVORY_RES_FILES ${out})
 endforeach()
 
-# ---- icons: the logo drawings at the seven sizes of a desktop icon -------------
+# ---- icons: the logo at the seven sizes of a desktop icon, in the 32-bit bitmap form
+# every icon reader takes (this is also the window icon on Linux) ----------------
 add_executable(clavory_make_icon ${CLAVORY_RESOURCE_DIR}/tools/make_icon.cpp)
 target_link_libraries(clavory_make_icon PRIVATE Qt6::Gui)
 set_target_properties(clavory_make_icon PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 foreach(icon logo logo_debug)
   set(pictures)
   foreach(side 16 24 32 48 64 128 256)
+    # The small sizes have a drawing of their own, with fewer and bolder shapes.
+    if(side LESS_EQUAL 32)
+      set(drawing ${CLAVORY_RESOURCE_DIR}/icons/${icon}_small.svg)
+    else()
+      set(drawing ${CLAVORY_RESOURCE_DIR}/icons/${icon}.svg)
+    endif()
     set(picture ${CLAVORY_RESOURCE_OUT}/icon_sizes/${icon}_${side}.png)
     add_custom_command(OUTPUT ${picture}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CLAVORY_RESOURCE_OUT}/icon_sizes
-      COMMAND ${CLAVORY_RSVG_CONVERT} --format=png -w ${side} -h ${side} -o ${picture}
-              ${CLAVORY_RESOURCE_DIR}/icons/${icon}.svg
-      DEPENDS ${CLAVORY_RESOURCE_DIR}/icons/${icon}.svg VERBATIM)
+      COMMAND ${CLAVORY_RSVG_CONVERT} --format=png -w ${side} -h ${side} -o ${picture} ${drawing}
+      DEPENDS ${drawing} VERBATIM)
     list(APPEND pictures ${picture})
   endforeach()
   set(out ${CLAVORY_RESOURCE_OUT}/icons/${icon}.ico)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CLAVORY_RESOURCE_OUT}/icons
-    COMMAND clavory_make_icon ${out} ${pictures}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:clavory_make_icon> ${out} ${pictures}
     DEPENDS clavory_make_icon ${pictures} VERBATIM)
   list(APPEND CLAVORY_RES_FILES ${out})
 endforeach()

@@ -1,6 +1,6 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<TS version="2.1" language="zh_CN" sourcelanguage="en_US">
+<TS version="2.1" language="zh-CN" sourcelanguage="en-US">
 <context>
     <name>sync</name>
     <message>
@@ -353,7 +353,7 @@
     </message>
     <message>
         <source>instance_app_already_running</source>
-        <translation>已有一个应用程序实例正在运行</translation>
+        <translation>应用程序已经有一个进程正在运行</translation>
     </message>
     <message>
         <source>language_changing_success</source>
@@ -633,7 +633,7 @@
     </message>
     <message>
         <source>setting_import_audio_shift_content</source>
-        <translation>对齐视频起点，平移音频</translation>
+        <translation>平移音频以对齐视频起点</translation>
     </message>
     <message>
         <source>setting_import_audio_shift_tilel</source>

@@ -268,6 +268,7 @@ TEST_F(Resources, ContactSheet)
         } else if (shown.width() < 24 && shown.height() < 24) {
             shown *= 2;  // tiny ones twice as large
         }
+        shown = shown.expandedTo(QSize(2, 2));  // the 2-pixel pointer lines stay visible
         const QRect target(frame.center() - QPoint(shown.width() / 2, shown.height() / 2), shown);
         painter.drawImage(target, image);
         painter.setPen(QColor(0xB0, 0xB0, 0xB0));

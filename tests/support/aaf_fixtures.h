@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "aaf_reader.h"
 #include "aafwriter/aaf_writer.h"
 #include "define/records.h"
 #include "sync_result_fixtures.h"
@@ -40,6 +41,12 @@ SyncInfo makeSyncInfo(const std::vector<VectorSyncFileInfo>& videoTracks,
 // The AAF export as the facade drives it; the code of the first failing call.
 int32_t exportAAF(AAFWriter& writer, const SyncInfo& info, const std::string& path, float rate = 25,
                   bool isDF = false, int32_t type = 0, bool linear = false);
+
+// Every frame fault of an export of info at rate read back: a file's picture (its
+// descriptor and the picture slots of its master, file and physical source mobs)
+// lasting other than its media's whole frames, and composition source clips that
+// reach past the master slot they reference.
+std::vector<std::string> checkTimeline(const AafFile& file, const SyncInfo& info, float rate);
 
 // A fresh folder under the test's working directory.
 std::string scratchFolder(const std::string& name);

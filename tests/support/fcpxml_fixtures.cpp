@@ -177,6 +177,7 @@ public:
         else
             checkContainers();
         checkSourceRanges();
+        checkVideoOnMediaGrid();
         if (params_.version != kDaVinci) checkPlacement();
         return problems_;
     }
@@ -251,6 +252,48 @@ private:
             if (!(attrTime(asset, "duration") == ratio(expected)))
                 fail("asset of " + path + " lasts " + asset.attribute("duration").value() + ", expected " +
                      show(ratio(expected)));
+            // The picture an asset describes lasts the media's whole frames (a DaVinci
+            // asset keeps its container's length, which may hold sound past the picture).
+            if (const auto frame = frameOfRate(file->frameRate);
+                frame && !file->videoTracks.empty() && params_.version != kDaVinci) {
+                const Ratio length = attrTime(asset, "duration");
+                const auto frames = static_cast<int64_t>(length.n * frame->length.d / (length.d * frame->length.n));
+                const int64_t counted = sync_fixtures::mediaFrameCount(
+                    *file, static_cast<int64_t>(frame->length.d), static_cast<int64_t>(frame->length.n));
+                if (frames != counted)
+                    fail("asset of " + path + " holds " + std::to_string(frames) + " whole frames, its media " +
+                         std::to_string(counted));
+            }
+        }
+    }
+
+    // Video shows whole frames of its media: a video element starts on its asset's
+    // frame grid, and the clip around it starts there too and stays inside it.
+    void checkVideoOnMediaGrid()
+    {
+        for (const pugi::xpath_node& found : doc_.select_nodes("//video[@ref]")) {
+            const pugi::xml_node video = found.node();
+            const auto asset = idNodes_.find(video.attribute("ref").value());
+            if (asset == idNodes_.end() || std::string_view(asset->second.name()) != "asset") continue;
+            const auto file = assetFiles_.find(asset->second.attribute("id").value());
+            if (file == assetFiles_.end()) continue;
+            const auto frame = frameOfRate(file->second->frameRate);
+            if (!frame) continue;
+            const Ratio assetStart = attrTime(asset->second, "start");
+            const Ratio start = attrTime(video, "start");
+            if (!frame->onGrid(start - assetStart))
+                fail(where(video) + " starts between two frames of its media: " + show(start));
+            const pugi::xml_node clip = video.parent();
+            if (std::string_view(clip.name()) != "clip") continue;
+            const Ratio offset = attrTime(video, "offset");
+            const Ratio clipStart = attrTime(clip, "start");
+            if (!frame->onGrid(clipStart - offset))
+                fail(where(clip) + " starts between two frames of its media: " + show(clipStart));
+            const Ratio clipEnd = clipStart + attrTime(clip, "duration");
+            const Ratio videoEnd = offset + attrTime(video, "duration");
+            if (clipStart < offset || videoEnd < clipEnd)
+                fail(where(clip) + " runs outside the video it shows: " + show(clipStart) + " to " + show(clipEnd) +
+                     ", video " + show(offset) + " to " + show(videoEnd));
         }
     }
 
@@ -275,7 +318,7 @@ private:
             const std::string_view name = child.name();
             if (name == "spine") {
                 walkItems(child, parentAbs, parentStart, frame, checkDurations);
-                if (params_.version != kDaVinci) checkSpine(child);
+                checkSpine(child, frame);
                 continue;
             }
             if (!isItem(name)) continue;
@@ -292,11 +335,14 @@ private:
         }
     }
 
-    void checkSpine(const pugi::xml_node& spine)
+    // A spine plays its items one after the other, each whole frames of its container.
+    void checkSpine(const pugi::xml_node& spine, const Frame& frame)
     {
         pugi::xml_node previous;
         for (const pugi::xml_node& child : spine.children()) {
             if (!isItem(child.name())) continue;
+            if (!frame.onGrid(attrTime(child, "duration")))
+                fail(where(child) + " in a spine does not last whole frames: " + child.attribute("duration").value());
             if (previous) {
                 const Ratio end = attrTime(previous, "offset") + attrTime(previous, "duration");
                 if (!(end == attrTime(child, "offset")))
@@ -321,7 +367,7 @@ private:
         for (const pugi::xml_node& child : container.children()) {
             if (std::string_view(child.name()) == "spine" || std::string_view(child.name()) == "mc-angle")
                 walkItems(child, Ratio{}, origin, *frame, true);
-            if (std::string_view(child.name()) == "spine") checkSpine(child);
+            if (std::string_view(child.name()) == "spine") checkSpine(child, *frame);
         }
     }
 
@@ -350,9 +396,11 @@ private:
                 const pugi::xml_node container = found.node();
                 const Ratio origin = attrTime(container, "tcStart");
                 if (!frame->onGrid(origin)) fail(where(container) + " starts off the frame grid");
-                for (const pugi::xml_node& child : container.children())
+                for (const pugi::xml_node& child : container.children()) {
                     if (std::string_view(child.name()) == "spine" || std::string_view(child.name()) == "mc-angle")
                         walkItems(child, Ratio{}, origin, *frame, true);
+                    if (std::string_view(child.name()) == "spine") checkSpine(child, *frame);
+                }
             }
         }
     }

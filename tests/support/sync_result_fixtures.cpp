@@ -4,9 +4,14 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <unistd.h>
+#include <filesystem>
 #include <map>
+#include <mutex>
 
 #include "define/timecode.h"
+#include "ffmpegDecoder/ffmpeg_decoder.h"
+#include "media_fixtures.h"
 
 namespace sync_fixtures {
 
@@ -253,6 +258,179 @@ SyncInfo SyncBuilder::build(bool linear) const
                 return a.exactStartPos < b.exactStartPos;
             });
     return info;
+}
+
+// ---- A generated shoot day ---------------------------------------------------------
+
+namespace {
+
+std::mutex probedMutex;
+std::map<std::string, int64_t>& probedFrames()
+{
+    static std::map<std::string, int64_t> frames;
+    return frames;
+}
+
+// ffprobe's count of decoded picture frames; -1 when it cannot be had.
+int64_t probeFrameCount(const std::string& path)
+{
+    std::string out;
+    if (fixtures::runProcess({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                              "stream=nb_read_frames", "-of", "default=noprint_wrappers=1:nokey=1", path},
+                             &out) != 0)
+        return -1;
+    try {
+        return std::stoll(out);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+}  // namespace
+
+FilePtr generatedCamera(const std::string& name, int64_t num, int64_t den, int64_t frames, const std::string& timecode)
+{
+    const std::string path = std::filesystem::absolute("generated_" + name + ".mov").string();
+    if (!std::filesystem::exists(path)) {
+        // Test programs may run side by side: each makes its own copy and renames it into place.
+        const std::string partial = path + ".part" + std::to_string(::getpid()) + ".mov";
+        const std::string rate = std::to_string(num) + "/" + std::to_string(den);
+        const std::string seconds = std::to_string(static_cast<double>(frames * den) / static_cast<double>(num));
+        const bool made = fixtures::runFfmpeg(
+            {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=" + rate, "-f", "lavfi", "-i",
+             "sine=frequency=440:sample_rate=48000", "-frames:v", std::to_string(frames), "-t", seconds, "-map",
+             "0:v", "-map", "1:a", "-c:v", "mpeg4", "-c:a", "pcm_s16le", "-ac", "2", "-timecode", timecode, partial});
+        std::error_code ec;
+        if (made) std::filesystem::rename(partial, path, ec);
+        std::filesystem::remove(partial, ec);
+        if (!std::filesystem::exists(path)) return nullptr;
+    }
+    const int64_t counted = probeFrameCount(path);
+    if (counted < 0) return nullptr;
+    auto file = std::make_shared<MediaFileInfo>();
+    FfmpegDecoder decoder(path);
+    if (decoder.getMediaFileInfo(file, 0, 0, false, MXFImportAudioType::All) != 0) return nullptr;
+    file->file = fileName(path);
+    std::lock_guard<std::mutex> lock(probedMutex);
+    probedFrames()[file->sourceURL] = counted;
+    return file;
+}
+
+int64_t mediaFrameCount(const MediaFileInfo& file, int64_t num, int64_t den)
+{
+    {
+        std::lock_guard<std::mutex> lock(probedMutex);
+        const auto it = probedFrames().find(file.sourceURL);
+        if (it != probedFrames().end()) return it->second;
+    }
+    __int128 n = 0;
+    __int128 d = 1;
+    if (file.exactVideoDuration) {
+        n = file.exactVideoDuration->value();
+        d = file.exactVideoDuration->scale();
+    } else {
+        n = std::llround(file.fileDuration * 1e6) * 2 + 1;  // known to the microsecond
+        d = 2000000;
+    }
+    return n <= 0 ? 0 : static_cast<int64_t>(n * num / (d * den));
+}
+
+std::vector<Day> allDays()
+{
+    return {Day::DropFrame300, Day::Film480On25, Day::Overwritten25By2997, Day::DaVinciDay};
+}
+
+std::string dayName(Day day)
+{
+    switch (day) {
+    case Day::DropFrame300: return "DropFrame300";
+    case Day::Film480On25: return "Film480On25";
+    case Day::Overwritten25By2997: return "Overwritten25By2997";
+    case Day::DaVinciDay: return "DaVinciDay";
+    }
+    return "Day";
+}
+
+std::optional<DayCase> makeDay(Day day)
+{
+    SyncSetting setting;
+    setting.syncType = SyncType::TC;
+    setting.autoMuteAudioTCChannel = true;
+    DayCase c;
+    c.name = dayName(day);
+    // One group, laid out linearly: two cameras on the first video track, a recorder on the first audio lane.
+    const auto oneTrack = [&](const FilePtr& first, const FilePtr& second, const FilePtr& sound) {
+        SyncBuilder builder(setting);
+        builder.addGroup({first, second, sound});
+        builder.placeVideo(first, 0);
+        builder.placeVideo(second, 0);
+        builder.placeAudio(sound, 0, 0);
+        return builder.build(true);
+    };
+    switch (day) {
+    case Day::DropFrame300: {
+        auto a = generatedCamera("df300_a", 30000, 1001, 300, "10:00:00;00");
+        auto b = generatedCamera("df300_b", 30000, 1001, 300, "10:00:10;00");
+        if (!a || !b) return std::nullopt;
+        auto r = makeWave("/media/Day 2/Sound/S001.WAV", 29.97f, true, a->getStartTime(), 25);
+        SyncBuilder builder(setting);
+        builder.addGroup({a, b, r});
+        builder.placeVideo(a, 0);
+        builder.placeVideo(b, 0);
+        builder.placeAudio(a, 0, 0);
+        builder.placeAudio(b, 0, 0);
+        builder.placeAudio(r, 0, 1);
+        c.info = builder.build(true);
+        c.fps = 29.97f;
+        c.isDF = true;
+        return c;
+    }
+    case Day::Film480On25: {
+        auto f = generatedCamera("film480", 24000, 1001, 480, "10:00:00:00");
+        // A 25 fps camera starting on the timeline frame after the film clip's last partial one.
+        auto e = generatedCamera("film480_next", 25, 1, 250, "10:00:56:01");
+        if (!f || !e) return std::nullopt;
+        c.info = oneTrack(f, e, makeWave("/media/Day 2/Sound/S002.WAV", 25, false, f->getStartTime() - Time(1, 1), 40));
+        return c;
+    }
+    case Day::Overwritten25By2997: {
+        auto a = generatedCamera("over25", 25, 1, 500, "10:00:00:00");
+        auto b = generatedCamera("over2997", 30000, 1001, 300, "10:00:05;00");
+        if (!a || !b) return std::nullopt;
+        c.info = oneTrack(a, b, makeWave("/media/Day 2/Sound/S003.WAV", 25, false, a->getStartTime() - Time(1, 1), 24));
+        // The later clip overwrites the middle of the earlier one: a head and a tail piece remain.
+        auto& track = c.info.videoSyncTracks.at(0);
+        const SyncFileInfo whole = track.at(0);
+        const SyncFileInfo over = track.at(1);
+        const Time tail = over.exactStartPos + over.exactLength;
+        track = {makeSegment(a, whole.exactStartPos, over.exactStartPos - whole.exactStartPos), over,
+                 makeSegment(a, tail, whole.exactStartPos + whole.exactLength - tail, tail - whole.exactStartPos)};
+        return c;
+    }
+    case Day::DaVinciDay: {
+        auto df = generatedCamera("day_df", 30000, 1001, 300, "10:00:00;00");
+        auto film = generatedCamera("day_film", 24000, 1001, 192, "11:00:00:00");
+        auto pal = generatedCamera("day_pal", 25, 1, 250, "12:00:00:00");
+        if (!df || !film || !pal) return std::nullopt;
+        auto r1 = makeWave("/media/Day 2/Sound/S004.WAV", 25, false, df->getStartTime() + Time(1, 2), 11);
+        auto r3 = makeWave("/media/Day 2/Sound/S005.WAV", 25, false, pal->getStartTime() + Time(1, 2), 8);
+        SyncBuilder builder(setting);
+        builder.addGroup({df, r1});
+        builder.addGroup({film});
+        builder.addGroup({pal, r3});
+        builder.placeVideo(df, 0);
+        builder.placeVideo(film, 0);
+        builder.placeVideo(pal, 0);
+        builder.placeAudio(df, 0, 0);
+        builder.placeAudio(film, 0, 0);
+        builder.placeAudio(pal, 0, 0);
+        builder.placeAudio(r1, 0, 1);
+        builder.placeAudio(r3, 0, 1);
+        c.info = builder.build(false);
+        return c;
+    }
+    }
+    return std::nullopt;
 }
 
 std::string formatDtdProblems(const std::string& dtdFile, const std::string& path)

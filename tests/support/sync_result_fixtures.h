@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,39 @@ private:
     std::vector<std::vector<FilePtr>> groups_;
     std::vector<Placement> placements_;
 };
+
+// ---- A generated shoot day ---------------------------------------------------------
+
+// A camera clip made with ffmpeg in the working folder (a picture of `frames` frames at
+// num/den frames per second, one stereo PCM track, the file timecode `timecode`) and
+// read with the library's decoder, as an import would. ffprobe's frame count of it is
+// kept for mediaFrameCount. Null when the media could not be made or read.
+FilePtr generatedCamera(const std::string& name, int64_t num, int64_t den, int64_t frames,
+                        const std::string& timecode);
+
+// Whole frames of a file's media at num/den: ffprobe's count for generated media, else
+// the record's exact video length (or its length in seconds, known to the microsecond),
+// the last partial frame dropped.
+int64_t mediaFrameCount(const MediaFileInfo& file, int64_t num, int64_t den);
+
+// Sync results of generated cameras (broadcast-wave sound beside them), each
+// exported at its own timeline rate.
+enum class Day {
+    DropFrame300,         // two 300-frame 29.97 DF clips back to back on a 29.97 DF timeline
+    Film480On25,          // a 480-frame 23.976 clip on a 25 fps timeline
+    Overwritten25By2997,  // a 25 fps clip whose middle a 29.97 clip overwrites, on a 25 fps timeline
+    DaVinciDay,           // 29.97 DF, 23.976 and 25 fps cameras packed on a 25 fps timeline
+};
+struct DayCase {
+    std::string name;
+    SyncInfo info;
+    float fps = 25;
+    bool isDF = false;
+};
+std::vector<Day> allDays();
+std::string dayName(Day day);
+// Nothing when the media could not be made.
+std::optional<DayCase> makeDay(Day day);
 
 // xmllint's complaints about the file against the DTD dtdFile (such as "xmeml-dtd/xmeml-v4.dtd")
 // of the folder the build names in CLAVORY_FORMAT_DTD_DIR; empty when it validates. When the build

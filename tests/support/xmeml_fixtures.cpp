@@ -120,7 +120,7 @@ FileExpectation expectFile(const MediaFileInfo& file, float sequenceFps)
     else if (bwf.isWave)
         duration = units(Time::fromSeconds(file.fileDuration), rate);
     else
-        duration = static_cast<int64_t>(std::trunc(file.fileDuration * static_cast<double>(fps)));
+        duration = sync_fixtures::mediaFrameCount(file, rate.num, rate.den);
     return {rate, duration};
 }
 
@@ -139,6 +139,28 @@ std::string describe(const ClipEntry& e)
            std::to_string(e.in) + " out " + std::to_string(e.out) + " sourcetrack " + std::to_string(e.sourceTrack);
 }
 
+// Whole frames of `frames` frames of rate `from` that fit at rate `to`.
+int64_t framesThatFit(int64_t frames, const RefRate& from, const RefRate& to)
+{
+    if (frames <= 0) return 0;
+    return static_cast<int64_t>(static_cast<__int128>(frames) * from.den * to.num /
+                                (static_cast<__int128>(from.num) * to.den));
+}
+
+// Frames of rate `from` as frames of rate `to`, nearest.
+int64_t convertFrames(int64_t frames, const RefRate& from, const RefRate& to)
+{
+    return roundRatio(static_cast<__int128>(frames) * from.den * to.num, static_cast<__int128>(from.num) * to.den);
+}
+
+bool sameRate(const RefRate& a, const RefRate& b)
+{
+    return a.num == b.num && a.den == b.den;
+}
+
+// "in" and "start" at the nearest frame of their rates; the timeline piece ends at the
+// nearest frame, but never past the whole frames the media holds after "in"; "out" is
+// "in" plus the timeline length in frames of the file.
 ClipEntry expectClip(const SyncFileInfo& segment, const RefRate& sequenceRate, float sequenceFps,
                      const std::string& kind, int64_t sourceTrack)
 {
@@ -146,13 +168,18 @@ ClipEntry expectClip(const SyncFileInfo& segment, const RefRate& sequenceRate, f
     const FileExpectation fe = expectFile(file, sequenceFps);
     ClipEntry e{stem(file.file), kind, units(segment.exactStartPos, sequenceRate),
                 units(segment.exactStartPos + segment.exactLength, sequenceRate), units(segment.exactSourceIn, fe.rate),
-                units(segment.exactSourceIn + segment.exactLength, fe.rate), sourceTrack};
-    if (e.out > fe.duration) {  // clip items stop at the media's last whole frame
-        const int64_t excess = e.out - fe.duration;
-        e.out = fe.duration;
-        if (fe.rate.num == sequenceRate.num && fe.rate.den == sequenceRate.den) e.end = std::max(e.start, e.end - excess);
-    }
+                0, sourceTrack};
+    e.end = std::min(e.end, e.start + framesThatFit(fe.duration - e.in, fe.rate, sequenceRate));
+    e.out = e.in + (sameRate(fe.rate, sequenceRate) ? e.end - e.start
+                                                     : convertFrames(e.end - e.start, sequenceRate, fe.rate));
     return e;
+}
+
+RefRate rateOfNode(const pugi::xml_node& rate)
+{
+    const int64_t timebase = rate.child("timebase").text().as_llong();
+    if (std::string(rate.child("ntsc").text().get()) == "TRUE") return {timebase * 1000, 1001, 0, true};
+    return {timebase, 1, 0, false};
 }
 
 }  // namespace
@@ -298,6 +325,23 @@ Scenario makeScenario(Kind kind, float fps, bool isDF, bool linear)
         s.timecodeFrames = {{"A001.mov", labelAt(ten)}, {"R001.WAV", waveAt(r1)}};
         break;
     }
+    }
+    return s;
+}
+
+Scenario makeScenario(const sync_fixtures::DayCase& day)
+{
+    Scenario s;
+    s.info = day.info;
+    for (const auto& [path, file] : day.info.fileInfoMap) {
+        const auto rate = refRate(file->timeCode.fileTcFPS > 0 ? file->timeCode.fileTcFPS : file->frameRate);
+        if (!rate || file->timeCode.fileTC.empty()) continue;
+        const auto& bwf = file->timeCode.bwf;
+        if (bwf.isWave)
+            s.timecodeFrames[file->file] =
+                roundRatio(static_cast<__int128>(bwf.timeReference) * rate->num, bwf.sampleRate) / rate->den;
+        else if (const auto frames = labelFrames(file->timeCode.fileTC, rate->timebase, file->timeCode.isDF))
+            s.timecodeFrames[file->file] = *frames;
     }
     return s;
 }
@@ -482,12 +526,19 @@ std::vector<std::string> checkDocument(const pugi::xml_document& doc, const Sync
                 fault("clip item " + id + " start/end outside its sequence");
                 continue;
             }
-            const int32_t clipTimebase = item.child("rate").child("timebase").text().as_int();
-            const bool clipNtsc = std::string(item.child("rate").child("ntsc").text().get()) == "TRUE";
-            if (clipTimebase == sequenceRate->timebase && clipNtsc == sequenceRate->ntsc) {
-                if (std::llabs((*out - *in) - (*end - *start)) > 1)
-                    fault("clip item " + id + " source and timeline lengths differ");
-            }
+            // The source length is the timeline length, at the file's rate, and the
+            // timeline piece shows nothing past the media's last whole frame.
+            const RefRate clipRate = rateOfNode(item.child("rate"));
+            const int64_t timelineLength = *end - *start;
+            const int64_t sourceLength = sameRate(clipRate, *sequenceRate)
+                                             ? timelineLength
+                                             : convertFrames(timelineLength, *sequenceRate, clipRate);
+            if (*out - *in != sourceLength)
+                fault("clip item " + id + " in " + std::to_string(*in) + " out " + std::to_string(*out) +
+                      " does not match start " + std::to_string(*start) + " end " + std::to_string(*end));
+            if (timelineLength > framesThatFit(*duration - *in, clipRate, *sequenceRate))
+                fault("clip item " + id + " reaches past its media: " + std::to_string(timelineLength) +
+                      " timeline frames from frame " + std::to_string(*in) + " of " + std::to_string(*duration));
             for (const pugi::xml_node& link : item.children("link")) {
                 const std::string ref = link.child("linkclipref").text().get();
                 const auto target = byId.find(ref);

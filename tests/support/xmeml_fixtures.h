@@ -54,6 +54,8 @@ struct Scenario {
 };
 
 Scenario makeScenario(Kind kind, float fps, bool isDF, bool linear);
+// A day of generated cameras with the timecode frames its files show.
+Scenario makeScenario(const sync_fixtures::DayCase& day);
 
 // Writes the document with XmlTimelineMaker; true when it was saved.
 bool writeXmeml(const SyncInfo& info, const ExportParams& params, const std::string& path);

@@ -12,9 +12,11 @@
 #include <ostream>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "aaf_fixtures.h"
 #include "aaf_reader.h"
+#include "xmeml_fixtures.h"
 
 namespace {
 
@@ -286,6 +288,7 @@ TEST_P(SyncResults, ReadBackAsComposedAndChained)
         }
     }
     EXPECT_EQ(reached.size(), info.fileInfoMap.size());
+    for (const std::string& problem : checkTimeline(file, info, c.rate)) ADD_FAILURE() << problem;
 
     // Per file: descriptors, locators, timecode of the physical source.
     for (const auto& [path, media] : info.fileInfoMap) {
@@ -368,6 +371,58 @@ TEST_P(SyncResults, ReadBackAsComposedAndChained)
 }
 
 INSTANTIATE_TEST_SUITE_P(Aaf, SyncResults, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------------
+// Whole frames of the media, over the table of sync results the timeline writers share
+// and the days of generated cameras, in both AAF kinds.
+
+struct TimelineCase {
+    std::string name;
+    int32_t type;
+    std::function<std::optional<sync_fixtures::DayCase>()> make;
+};
+
+void PrintTo(const TimelineCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<TimelineCase> timelineCases()
+{
+    using xmeml_test::Kind;
+    std::vector<TimelineCase> out;
+    for (int32_t type : {0, 1}) {
+        const std::string kind = type == 0 ? "Ama_" : "Batch_";
+        const std::pair<Kind, const char*> kinds[] = {{Kind::AVGroup, "AVGroup"},
+                                                      {Kind::VideoOnly, "VideoOnly"},
+                                                      {Kind::AudioOnly, "AudioOnly"},
+                                                      {Kind::MultiChannelRecorder, "MultiChannelRecorder"}};
+        for (const auto& [k, kindName] : kinds)
+            for (auto [fps, df, rateName] : {std::tuple{25.0f, false, "25"}, std::tuple{23.976f, false, "23976"},
+                                             std::tuple{29.97f, true, "2997DF"}})
+                for (bool linear : {false, true})
+                    out.push_back({kind + kindName + "_" + rateName + (linear ? "_Linear" : "_Packed"), type,
+                                   [k = k, fps = fps, df = df, linear, name = std::string(kindName)] {
+                                       return std::optional<sync_fixtures::DayCase>(sync_fixtures::DayCase{
+                                           name, xmeml_test::makeScenario(k, fps, df, linear).info, fps, df});
+                                   }});
+        for (sync_fixtures::Day day : sync_fixtures::allDays())
+            out.push_back({kind + sync_fixtures::dayName(day), type, [day] { return sync_fixtures::makeDay(day); }});
+    }
+    return out;
+}
+
+class TimelineFrames : public ::testing::TestWithParam<TimelineCase> {};
+
+TEST_P(TimelineFrames, EveryClipInWholeFramesOfItsMedia)
+{
+    const TimelineCase& c = GetParam();
+    const auto day = c.make();
+    if (!day) GTEST_SKIP() << "ffmpeg could not make the cameras";
+    const Export e = exportAndRead(day->info, c.name, day->fps, day->isDF, c.type);
+    ASSERT_TRUE(e.file);
+    for (const std::string& problem : checkTimeline(*e.file, day->info, day->fps)) ADD_FAILURE() << problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(Aaf, TimelineFrames, ::testing::ValuesIn(timelineCases()),
                          [](const auto& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------------------------

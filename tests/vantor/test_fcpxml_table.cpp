@@ -70,3 +70,49 @@ INSTANTIATE_TEST_SUITE_P(SyncResults, FcpxmlTable, ::testing::ValuesIn(allCases(
                          [](const ::testing::TestParamInfo<TableCase>& info) { return caseName(info.param); });
 
 }  // namespace
+
+namespace {
+
+// Days of generated cameras, each at its own timeline rate.
+struct DayRow {
+    int32_t version;
+    sync_fixtures::Day day;
+};
+
+class FcpxmlDays : public ::testing::TestWithParam<DayRow> {};
+
+TEST_P(FcpxmlDays, EveryClipInWholeFramesOfItsMedia)
+{
+    const auto day = sync_fixtures::makeDay(GetParam().day);
+    if (!day) GTEST_SKIP() << "ffmpeg could not make the cameras";
+    ExportParams params;
+    params.version = GetParam().version;
+    params.fps = day->fps;
+    params.isDF = day->isDF;
+    params.linear = true;
+
+    const std::string path = "day_" + std::to_string(params.version) + "_" + day->name + ".fcpxml";
+    std::filesystem::remove_all(path + ".audio");
+    pugi::xml_document doc;
+    ASSERT_TRUE(exportAndLoad(day->info, params, path, doc));
+    for (const std::string& problem : checkDocument(doc, day->info, params)) ADD_FAILURE() << problem;
+}
+
+std::vector<DayRow> dayRows()
+{
+    std::vector<DayRow> rows;
+    for (int32_t version : {kV15, kV16, kV17, kDaVinci})
+        for (sync_fixtures::Day day : sync_fixtures::allDays()) rows.push_back({version, day});
+    return rows;
+}
+
+std::string dayRowName(const ::testing::TestParamInfo<DayRow>& info)
+{
+    static const char* versions[] = {"V15", "V16", "V17"};
+    return std::string(info.param.version == kDaVinci ? "DaVinci" : versions[info.param.version]) + "_" +
+           sync_fixtures::dayName(info.param.day);
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedCameras, FcpxmlDays, ::testing::ValuesIn(dayRows()), dayRowName);
+
+}  // namespace

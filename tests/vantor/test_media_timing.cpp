@@ -266,6 +266,36 @@ TEST(MediaTiming, PreferredAndExportRates)
     EXPECT_FLOAT_EQ(info.getTimecodeFps(), 24.0f);  // the file rate unless the audio timecode is preferred
 }
 
+// Whole frames of a file's length: counted on the exact length, never on a rounded
+// floating-point product, and never one past the picture.
+TEST(MediaTiming, WholeFramesOfTheFileLength)
+{
+    struct Case {
+        const char* what;
+        double seconds;
+        std::optional<Time> exactVideo;
+        float fps;
+        int64_t frames;
+    };
+    const Case cases[] = {
+        {"300 frames at 29.97 (10.01 s)", 10.01, std::nullopt, 29.97f, 300},
+        {"480 frames at 23.976 (20.02 s)", 20.02, std::nullopt, 23.976f, 480},
+        {"the container's exact picture time wins", 10.01, Time(300300, 30000), 29.97f, 300},
+        {"a picture shorter than the container", 40.37, Time(40, 1), 25, 1000},
+        {"a length known to the microsecond, 2 frames at 29.97", 0.066733, std::nullopt, 29.97f, 2},
+        {"the last partial frame is dropped", 60.37, std::nullopt, 25, 1509},
+        {"just short of a frame", 0.0399, std::nullopt, 25, 0},
+        {"a rate outside the table counts on the seconds", 10, std::nullopt, 26, 260},
+        {"no length", 0, std::nullopt, 25, 0},
+    };
+    for (const Case& c : cases) {
+        MediaFileInfo info;
+        info.fileDuration = c.seconds;
+        info.exactVideoDuration = c.exactVideo;
+        EXPECT_EQ(FileWholeFrames(info, c.fps), c.frames) << c.what;
+    }
+}
+
 TEST(MediaTiming, TextDump)
 {
     MediaFileInfo info;

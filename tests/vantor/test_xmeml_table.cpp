@@ -68,3 +68,47 @@ INSTANTIATE_TEST_SUITE_P(SyncResults, XmemlTable, ::testing::ValuesIn(allCases()
                          [](const ::testing::TestParamInfo<TableCase>& info) { return caseName(info.param); });
 
 }  // namespace
+
+namespace {
+
+// Days of generated cameras, each at its own timeline rate.
+struct DayRow {
+    int32_t type;
+    sync_fixtures::Day day;
+};
+
+class XmemlDays : public ::testing::TestWithParam<DayRow> {};
+
+TEST_P(XmemlDays, EveryClipInWholeFramesOfItsMedia)
+{
+    const auto day = sync_fixtures::makeDay(GetParam().day);
+    if (!day) GTEST_SKIP() << "ffmpeg could not make the cameras";
+    const Scenario scenario = makeScenario(*day);
+    ExportParams params;
+    params.type = GetParam().type;
+    params.fps = day->fps;
+    params.isDF = day->isDF;
+    params.linear = true;
+
+    const std::string path = "day_" + std::to_string(params.type) + "_" + day->name + ".xml";
+    pugi::xml_document doc;
+    ASSERT_TRUE(writeAndLoad(scenario.info, params, path, doc));
+    for (const std::string& problem : checkDocument(doc, scenario.info, params, scenario.timecodeFrames))
+        ADD_FAILURE() << problem;
+}
+
+std::vector<DayRow> dayRows()
+{
+    std::vector<DayRow> rows;
+    for (int32_t type : {0, 1})
+        for (sync_fixtures::Day day : sync_fixtures::allDays()) rows.push_back({type, day});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedCameras, XmemlDays, ::testing::ValuesIn(dayRows()),
+                         [](const ::testing::TestParamInfo<DayRow>& info) {
+                             return std::string(info.param.type == 0 ? "Premiere" : "FinalCut7") + "_" +
+                                    sync_fixtures::dayName(info.param.day);
+                         });
+
+}  // namespace

@@ -1,7 +1,11 @@
 #include "aafwriter/aaf_writer.h"
 
+#include <algorithm>
 #include <iostream>
 #include <numeric>
+#include <optional>
+
+#include <fmt/format.h>
 
 #include "define/exact_time.h"
 #include "define/frame_rate.h"
@@ -63,6 +67,15 @@ Rational editRateOf(float fps)
 // fps of a file for its own frame counts: its frame rate, or the export's below 23.
 float fileFps(const MediaFileInfo& info, float writerRate) { return info.frameRate < 23.0f ? writerRate : info.frameRate; }
 
+// Whole edit units of a slot at rate that fit in time (the last partial unit dropped).
+// A rate above 1000 is an audio lane's sample rate.
+int64_t wholeUnits(const sync_timecode::Time& time, float rate)
+{
+    if (rate > 1000) return WholeUnitsIn(time, static_cast<int64_t>(rate), 1);
+    const auto [num, den] = GetExportEditRate(rate);
+    return WholeUnitsIn(time, num, den);
+}
+
 }  // namespace
 
 // Stores the code and line of one layer call; the first failure logs and leaves the step.
@@ -71,8 +84,7 @@ float fileFps(const MediaFileInfo& info, float writerRate) { return info.frameRa
         resultCode_ = (call);                                                                                   \
         line_ = __LINE__;                                                                                       \
         if (resultCode_ < 0) {                                                                                  \
-            LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_,                       \
-                     resultToMessage(resultCode_));                                                             \
+            LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_, failure());            \
             return resultCode_;                                                                                 \
         }                                                                                                       \
     } while (0)
@@ -81,8 +93,7 @@ float fileFps(const MediaFileInfo& info, float writerRate) { return info.frameRa
 #define AAF_SUBSTEP(call)                                                                                       \
     do {                                                                                                        \
         if ((call) < 0) {                                                                                       \
-            LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_,                       \
-                     resultToMessage(resultCode_));                                                             \
+            LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_, failure());            \
             return resultCode_;                                                                                 \
         }                                                                                                       \
     } while (0)
@@ -108,8 +119,8 @@ AAFWriter::AAFWriter(const std::string& aafSDKPath)
         layerReady_ = false;
         resultCode_ = aaf::result::kNotInitialized;
         line_ = __LINE__;
-        LOG_WARN("aafwriter line: {} error_code: {} message: {} ({})", line_, resultCode_,
-                 resultToMessage(resultCode_), e.what());
+        LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_,
+                 failure(std::string("the AAF layer could not be set up: ") + e.what()));
     }
 }
 
@@ -149,6 +160,8 @@ int32_t AAFWriter::newFile(const std::string& filePath, const std::optional<std:
     // Every export starts from a clean code; a file left open by a failed export goes.
     resultCode_ = aaf::result::kSuccess;
     abandonFile();
+    lastError_.clear();
+    subject_.clear();
 
     filePath_ = filePath;
     aaf::ProductIdentification product;
@@ -167,7 +180,7 @@ int32_t AAFWriter::newFile(const std::string& filePath, const std::optional<std:
         line_ = __LINE__;
     }
     if (resultCode_ < 0) {
-        LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_, resultToMessage(resultCode_));
+        LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_, failure());
         abandonFile();
     }
     return resultCode_;
@@ -176,9 +189,14 @@ int32_t AAFWriter::newFile(const std::string& filePath, const std::optional<std:
 int32_t AAFWriter::writeData(const SyncInfo& syncInfo, const std::string& compositionName, float rate,
                              bool isLinearTimeMode, bool isDF, int32_t type)
 {
+    subject_.clear();
     const auto tableRate = sync_timecode::findRate(rate, isDF);
     if (!tableRate) {
         resultCode_ = -1;
+        line_ = __LINE__;
+        LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_,
+                 failure(fmt::format("the composition rate {}{} is not one AAF exports", rate,
+                                     isDF ? " drop frame" : "")));
         return abandonFile();
     }
     type_ = type;
@@ -187,25 +205,37 @@ int32_t AAFWriter::writeData(const SyncInfo& syncInfo, const std::string& compos
     if (resultCode_ < 0) return abandonFile();
     if (!file_) {
         resultCode_ = aaf::result::kNotOpen;
+        line_ = __LINE__;
+        LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_, failure());
         return resultCode_;
     }
     if (syncInfo.videoSyncTracks.empty() && syncInfo.audioSyncTracks.empty()) {
         resultCode_ = -1;
+        line_ = __LINE__;
+        LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_,
+                 failure("nothing to export: the sync result has no video and no audio track"));
         return abandonFile();
     }
 
     try {
         if (writeComposition(syncInfo, compositionName, rate, isLinearTimeMode, isDF, *tableRate) < 0) {
-            LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_, resultToMessage(resultCode_));
+            LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_, failure());
             return abandonFile();
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
         // The caller reports the error; the half-built file goes and the next close
-        // returns the failure instead of saving.
+        // returns the failure instead of saving. The message keeps the file it concerns.
         resultCode_ = -1;
+        failure(e.what());
+        abandonFile();
+        throw;
+    } catch (...) {
+        resultCode_ = -1;
+        failure("unexpected error");
         abandonFile();
         throw;
     }
+    subject_.clear();
     return resultCode_;
 }
 
@@ -235,6 +265,7 @@ int32_t AAFWriter::writeComposition(const SyncInfo& syncInfo, const std::string&
     auto addFile = [&](const std::shared_ptr<MediaFileInfo>& info) -> int32_t {
         const auto& file = CHECKED_PTR(info);
         if (table.count(file->sourceURL)) return resultCode_;
+        subject_ = file->sourceURL;
         MasterMobEntry entry;
         if (makePhysicalAndFileAndMasterMob(info, entry) < 0) return resultCode_;
         table[file->sourceURL] = entry;
@@ -244,6 +275,7 @@ int32_t AAFWriter::writeComposition(const SyncInfo& syncInfo, const std::string&
     for (const auto* tracks : {&syncInfo.videoSyncTracks, &syncInfo.audioSyncTracks})
         for (const auto& track : *tracks)
             for (const auto& segment : track) AAF_PASS(addFile(segment.fileInfo));
+    subject_.clear();
 
     int32_t slotID = 2;
     uint32_t physicalTrack = 1;
@@ -304,8 +336,9 @@ int32_t AAFWriter::close()
         line_ = __LINE__;
         const int32_t closed = file_->close();
         resultCode_ = saved < 0 ? saved : closed;
+        subject_.clear();
         if (resultCode_ < 0)
-            LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_, resultToMessage(resultCode_));
+            LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_, failure());
         file_.reset();
         header_ = {};
         dictionary_ = {};
@@ -366,12 +399,13 @@ int32_t AAFWriter::appendComponent_TimelineSlot(aaf::Mob& mob, const VectorSyncF
     for (size_t k = 0; k < segments.size(); ++k) {
         const SyncFileInfo& segment = segments[k];
         const int64_t start = convert(segment.exactStartPos);
-        const int64_t end = convert(segment.exactStartPos + segment.exactLength);
+        int64_t end = convert(segment.exactStartPos + segment.exactLength);
         if (start != 0 && start > previousEnd) {
             if (appendComponent_Filler(sequence, dataDefinition, start - previousEnd) < 0) return resultCode_;
         }
-        const int64_t clipLength = end - start;
+        int64_t clipLength = end - start;
         const auto& file = CHECKED_PTR(segment.fileInfo);
+        subject_ = file->sourceURL;
         // A source clip may only name a master slot that exists; a segment whose slot is
         // missing keeps its place on the timeline as a filler.
         const auto entry = table.find(file->sourceURL);
@@ -393,10 +427,27 @@ int32_t AAFWriter::appendComponent_TimelineSlot(aaf::Mob& mob, const VectorSyncF
         } else {
             const float fps = fileFps(*file, rate_);
             int64_t sourceStart = ToExportEditUnits(segment.exactSourceIn, fps);
+            // What the master slot holds from the source start on, as a time.
+            std::optional<sync_timecode::Time> available;
+            if (isVideo) {
+                if (const auto fileRate = sync_timecode::findRate(fps, false))
+                    available = sync_timecode::Time::fromFrames(
+                        std::max<int64_t>(0, FileWholeFrames(*file, fps) - sourceStart), *fileRate);
+            }
             if (!isVideo)
                 for (const auto& audio : file->audioTracks)
-                    if (audio.sourceTrackID == segment.audioTrackId && audio.sampleRate > 0)
+                    if (audio.sourceTrackID == segment.audioTrackId && audio.sampleRate > 0) {
                         sourceStart = segment.exactSourceIn.rescale(audio.sampleRate);
+                        const int64_t samples = file->getDuration().rescale(audio.sampleRate);
+                        available = sync_timecode::Time(std::max<int64_t>(0, samples - sourceStart), audio.sampleRate);
+                    }
+            // A clip never reaches past the media it references: the last partial
+            // edit unit is dropped, and the filler after the clip takes its place.
+            const int64_t fits = available ? wholeUnits(*available, rate) : clipLength;
+            if (clipLength > fits) {
+                clipLength = std::max<int64_t>(0, fits);
+                end = start + clipLength;
+            }
             if (appendComponent_SourceClip(sequence, dataDefinition, clipLength, entry->second.mobID,
                                            segment.sourceSlotID, sourceStart) < 0)
                 return resultCode_;
@@ -406,6 +457,7 @@ int32_t AAFWriter::appendComponent_TimelineSlot(aaf::Mob& mob, const VectorSyncF
         }
         previousEnd = end;
     }
+    subject_.clear();
     return resultCode_;
 }
 
@@ -454,14 +506,14 @@ int32_t AAFWriter::makePhysicalAndFileAndMasterMob(const std::shared_ptr<MediaFi
     if (resultCode_ < 0) return resultCode_;
     const MediaFileInfo& info = CHECKED_PTR(fileInfo).get();
     const float fps = fileFps(info, rate_);
-    const int64_t frameLength = SecondsToFrames(info.getFileDuration(), fps);
+    const int64_t frameLength = FileWholeFrames(info, fps);
     for (const auto& audio : info.audioTracks) {
         if (audio.sampleRate <= 0) {
             // Sound slots count samples; a track without a sample rate cannot be described.
             resultCode_ = -1;
             line_ = __LINE__;
-            LOG_WARN("aafwriter line: {} error_code: {} message: audio track {} of {} has no sample rate", line_,
-                     resultCode_, audio.sourceTrackID, info.sourceURL);
+            LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_,
+                     failure(fmt::format("audio track {} has no sample rate", audio.sourceTrackID)));
             return resultCode_;
         }
     }
@@ -635,7 +687,9 @@ int32_t AAFWriter::makeFileSourceMob(const MediaFileInfo& fileInfo, int64_t fram
                 resultCode_ = -1;
                 line_ = __LINE__;
                 LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_,
-                         resultToMessage(resultCode_));
+                         failure(fmt::format("audio track {} cannot be described as PCM sound: {} channels of {} "
+                                             "bits at {} Hz",
+                                             audio.sourceTrackID, audio.channelCount, audio.bitDepth, sr)));
                 return resultCode_;
             }
             blockAlign = static_cast<uint16_t>(align);
@@ -773,6 +827,18 @@ int32_t AAFWriter::reduceFraction(int32_t a, int32_t b, int32_t& numerator, int3
     numerator = a / g;
     denominator = b / g;
     return g;
+}
+
+std::string AAFWriter::lastError() const { return lastError_; }
+
+std::string AAFWriter::failure(const std::string& reason)
+{
+    if (!lastError_.empty()) return lastError_;
+    std::string why = reason.empty() ? resultToMessage(resultCode_) : reason;
+    if (why.empty()) why = fmt::format("AAF error {}", resultCode_);
+    const std::string& file = subject_.empty() ? filePath_ : subject_;
+    lastError_ = file.empty() ? why : file + ": " + why;
+    return lastError_;
 }
 
 std::string AAFWriter::resultToMessage(int32_t code)

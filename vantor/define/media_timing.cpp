@@ -1,6 +1,7 @@
 // The timing answers of a media file record (which timecode gives the start, at
 // which rate, as exact time, seconds and text) and its text dump.
 
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -99,6 +100,18 @@ std::optional<Time> MediaFileInfo::getExactTime(DoubleTimecodeMode mode, bool of
 Time MediaFileInfo::getStartTime() const
 {
     return getExactTime(DoubleTimecodeMode::Auto, true).value_or(Time());
+}
+
+int64_t FileWholeFrames(const MediaFileInfo& info, float fps)
+{
+    const auto rate = sync_timecode::findRate(fps, false);
+    if (!std::isfinite(info.fileDuration)) return 0;
+    if (!rate || (!info.exactVideoDuration && std::fabs(info.fileDuration) > 1e12))
+        return SecondsToFrames(info.fileDuration, fps);
+    if (info.exactVideoDuration) return WholeUnitsIn(*info.exactVideoDuration, rate->num, rate->den);
+    // Half a microsecond of tolerance: the seconds are known to the microsecond.
+    const int64_t micro = Time::fromSeconds(info.fileDuration).rescale(1000000);
+    return WholeUnitsIn(Time(micro, 1000000) + Time(1, 2000000), rate->num, rate->den);
 }
 
 bool HasNoTimecode(const MediaFileInfo& info)

@@ -233,6 +233,12 @@ struct MediaFileInfo {
 // True when the file has no usable start timecode.
 bool HasNoTimecode(const MediaFileInfo& info);
 
+// Whole frames of the file's length at fps, the last partial frame dropped, counted on
+// the exact length: the container's exact video time when known, else the length in
+// seconds (known to the microsecond, so a frame end within half a microsecond counts
+// as reached). A rate outside the table counts on the seconds as they are.
+int64_t FileWholeFrames(const MediaFileInfo& info, float fps);
+
 struct SyncSetting {
     SyncType syncType = SyncType::TC;
     bool autoMuteAudioTCChannel = true;

@@ -186,6 +186,14 @@ int64_t ToExportEditUnits(const Time& time, float fps)
     return time.toEditUnits(*rate);
 }
 
+int64_t WholeUnitsIn(const Time& time, int64_t num, int64_t den)
+{
+    if (time.value() <= 0 || num <= 0 || den <= 0) return 0;
+    const __int128 units = static_cast<__int128>(time.value()) * num / (static_cast<__int128>(time.scale()) * den);
+    return units > std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max()
+                                                       : static_cast<int64_t>(units);
+}
+
 std::string ToExportTimecode(const Time& time, float fps, bool isDF)
 {
     const auto rate = sync_timecode::findRate(fps, isDF);

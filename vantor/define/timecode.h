@@ -25,6 +25,9 @@ std::string timecodeFromSamples(int64_t samples, int32_t sampleRate, float fps, 
 
 std::string TimeToTimecodeString(const sync_timecode::Time& time, const sync_timecode::Rate& rate);
 int64_t ToExportEditUnits(const sync_timecode::Time& time, float fps);
+// Whole units of num/den per second that fit in the time, the last partial unit
+// dropped (never rounded up); 0 for a time of 0 or less. Saturates at the 64-bit limit.
+int64_t WholeUnitsIn(const sync_timecode::Time& time, int64_t num, int64_t den);
 std::string ToExportTimecode(const sync_timecode::Time& time, float fps, bool isDF);
 
 struct TimeCodeData {

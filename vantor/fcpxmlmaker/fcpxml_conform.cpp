@@ -91,6 +91,7 @@ private:
     void applyItem(ConformRecord& record, const Time& parentAbs, const Time& parentStart, const Time& end,
                    const Rate& rate);
     std::pair<Time, std::optional<Time>> itemSourceDuration(Node element) const;
+    Time gridShift(Node video) const;
     void splitMisalignedAudio(const ConformRecord& video);
     void normalizeAudioOnlyClip(Node clip, const Rate& rate);
     void normalizeAudioOnlyClip16(Node clip);
@@ -242,6 +243,18 @@ std::pair<Time, std::optional<Time>> Conformer::itemSourceDuration(Node element)
     return {d, available};
 }
 
+// How far a video element, and the clip that shows it, move so that the video
+// starts on a whole frame of its media.
+Time Conformer::gridShift(Node video) const
+{
+    const auto asset = assets_.find(video.attribute("ref").value());
+    if (asset == assets_.end()) return Time();
+    const auto rate = formatRates_.find(asset->second.element.attribute("format").value());
+    if (rate == formatRates_.end()) return Time();
+    const Time rel = parseTimeAttr(video, "start") - asset->second.start;
+    return mediaGridShift(rel, parseTimeAttr(video, "duration"), asset->second.conformedDuration, rate->second);
+}
+
 ConformRecord Conformer::measureItem(Node element, const Time& base, const Time& parentStart, const Time& shift,
                                      const Rate& rate) const
 {
@@ -262,6 +275,14 @@ ConformRecord Conformer::measureItem(Node element, const Time& base, const Time&
     r.absStart = r.base + shift;
     r.startAttr = r.start;
     r.duration = r.sourceDuration;
+    // Video shows whole frames of its media: its start, and the start of the clip
+    // around it, move onto the media's frame grid (the timeline places stay).
+    if (name == "clip" && element.child("video").attribute("ref")) r.startAttr = r.start + gridShift(element.child("video"));
+    if (r.isVideo && element.attribute("ref")) {
+        const Time delta = gridShift(element);
+        r.startAttr = r.start + delta;
+        if (r.sourceLimit && Time() < delta) r.sourceLimit = *r.sourceLimit - delta;
+    }
 
     const bool videoLike = (name == "clip" && element.child("video")) || r.isVideo || name == "gap";
     if (videoLike) {

@@ -3,7 +3,11 @@
 // hangs on them as a connected clip (video on lanes 1, 2, ..., audio below).
 // Also the DaVinci frame retiming of a sequence or multicam.
 
+#include <functional>
+#include <map>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "fcpxmlmaker/fcpxml_maker_impl.h"
 
@@ -126,26 +130,77 @@ pugi::xml_node FcpXMLMaker::Impl::appendProject(Node event, const SyncInfo& sync
 namespace {
 
 using fcpxml::Rate;
+using GridShift = std::function<Time(pugi::xml_node video)>;
 
-void retimeItems(pugi::xml_node node, const Time& A, const Time& B, const Time& C, const Rate& rate)
+bool isGap(pugi::xml_node node)
+{
+    return std::string_view(node.name()) == "gap";
+}
+
+// A spine plays its items one after another: a pause starts where the item before
+// it ends (its connected clips keep their places), and a pause before an item ends
+// where that item starts.
+void joinSpine(pugi::xml_node spine)
+{
+    pugi::xml_node previous;
+    for (pugi::xml_node item = spine.first_child(); item; item = item.next_sibling()) {
+        const std::string_view name = item.name();
+        if (name != "clip" && name != "gap") continue;
+        if (previous) {
+            const Time previousEnd =
+                fcpxml::parseTimeAttr(previous, "offset") + fcpxml::parseTimeAttr(previous, "duration");
+            const Time offset = fcpxml::parseTimeAttr(item, "offset");
+            if (isGap(item) && offset != previousEnd) {
+                const Time moved = previousEnd - offset;
+                const Time duration = fcpxml::parseTimeAttr(item, "duration") - moved;
+                fcpxml::setTime(item, "offset", previousEnd);
+                fcpxml::setTime(item, "start", fcpxml::parseTimeAttr(item, "start") + moved);
+                fcpxml::setTime(item, "duration", duration < Time() ? Time() : duration);
+            } else if (isGap(previous) && offset != previousEnd) {
+                const Time duration = offset - fcpxml::parseTimeAttr(previous, "offset");
+                fcpxml::setTime(previous, "duration", duration < Time() ? Time() : duration);
+            }
+        }
+        previous = item;
+    }
+}
+
+// Moves the items below node onto whole frames of the timeline: offsets and the
+// ends of clips, pauses and video; video starts (and the clips that show them)
+// onto whole frames of their media.
+void retimeItems(pugi::xml_node node, const Time& A, const Time& B, const Time& C, const Rate& rate,
+                 const GridShift& gridShift)
 {
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         const std::string_view name = child.name();
         if (name == "spine" || name == "mc-angle") {
-            retimeItems(child, A, B, C, rate);
+            retimeItems(child, A, B, C, rate, gridShift);
+            if (name == "spine") joinSpine(child);
         } else if (name == "clip" || name == "gap" || name == "video" || name == "audio") {
             const Time rel = A + fcpxml::parseTimeAttr(child, "offset") - B;
             const Time snappedRel = fcpxml::snapToFrames(rel, rate);
             fcpxml::setTime(child, "offset", C + snappedRel - fcpxml::snapToFrames(A, rate));
-            if (name == "video") {
+            const Time start = fcpxml::parseTimeAttr(child, "start");
+            Time newStart = start;
+            if (name == "video" && child.attribute("ref")) newStart = start + gridShift(child);
+            if (name == "clip" && child.child("video").attribute("ref")) newStart = start + gridShift(child.child("video"));
+            if (name != "audio") {
                 const Time duration = fcpxml::parseTimeAttr(child, "duration");
                 Time snapped = fcpxml::snapToFrames(rel + duration, rate) - snappedRel;
                 // Rounding up would run past the media's last frame: stop at the frame before.
-                if (duration < snapped) snapped = fcpxml::floorToFrame(snappedRel + duration, rate) - snappedRel;
+                if (name != "gap" && duration < snapped)
+                    snapped = fcpxml::floorToFrame(snappedRel + duration, rate) - snappedRel;
                 fcpxml::setTime(child, "duration", snapped);
             }
-            const Time start = fcpxml::parseTimeAttr(child, "start");
-            retimeItems(child, rel, start, start, rate);
+            if (newStart != start) fcpxml::setTime(child, "start", newStart);
+            retimeItems(child, rel, start, newStart, rate, gridShift);
+            // A clip shows no more than the video it holds.
+            if (pugi::xml_node video = child.child("video"); name == "clip" && video) {
+                const Time videoEnd = fcpxml::parseTimeAttr(video, "offset") + fcpxml::parseTimeAttr(video, "duration");
+                const Time room = videoEnd - newStart;
+                if (room < fcpxml::parseTimeAttr(child, "duration"))
+                    fcpxml::setTime(child, "duration", room < Time() ? Time() : room);
+            }
         }
     }
 }
@@ -158,7 +213,31 @@ void FcpXMLMaker::Impl::retimeDavinciTimeline(Node element, float fps)
     if (!rate) throw std::invalid_argument("Invalid DaVinci timeline frame rate");
     const Time old = fcpxml::parseTimeAttr(element, "tcStart");
     const Time snapped = fcpxml::snapToFrames(old, *rate);
-    retimeItems(element, Time(), old, snapped, *rate);
+    // The assets' starts, lengths and frame rates, for video that must start on its media's frames.
+    struct AssetGrid {
+        Time start, duration;
+        Rate rate;
+    };
+    std::map<std::string, Rate> formatRates;
+    for (Node format : resources.children("format")) {
+        const Time frame = fcpxml::parseTimeAttr(format, "frameDuration");
+        if (frame.value() <= 0) continue;
+        const std::string rateText = std::to_string(frame.scale()) + "/" + std::to_string(frame.value());
+        if (const auto formatRate = sync_timecode::parseRate(rateText, false))
+            formatRates[format.attribute("id").value()] = *formatRate;
+    }
+    std::map<std::string, AssetGrid> assets;
+    for (Node asset : resources.children("asset"))
+        if (const auto it = formatRates.find(asset.attribute("format").value()); it != formatRates.end())
+            assets[asset.attribute("id").value()] = {fcpxml::parseTimeAttr(asset, "start"),
+                                                     fcpxml::parseTimeAttr(asset, "duration"), it->second};
+    const GridShift gridShift = [&](Node video) {
+        const auto it = assets.find(video.attribute("ref").value());
+        if (it == assets.end()) return Time();
+        return fcpxml::mediaGridShift(fcpxml::parseTimeAttr(video, "start") - it->second.start,
+                                      fcpxml::parseTimeAttr(video, "duration"), it->second.duration, it->second.rate);
+    };
+    retimeItems(element, Time(), old, snapped, *rate, gridShift);
     fcpxml::setTime(element, "tcStart", snapped);
     if (element.attribute("duration"))
         fcpxml::setTime(element, "duration", fcpxml::snapToFrames(fcpxml::parseTimeAttr(element, "duration"), *rate));

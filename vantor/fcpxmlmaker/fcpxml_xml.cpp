@@ -118,6 +118,13 @@ bool onFrameGrid(const Time& time, const Rate& rate)
     return n % d == 0;
 }
 
+Time mediaGridShift(const Time& rel, const Time& length, const Time& available, const Rate& mediaRate)
+{
+    const Time nearest = snapToFrames(rel, mediaRate) - rel;
+    if (available < rel + nearest + length && !(available < rel + length)) return floorToFrame(rel, mediaRate) - rel;
+    return nearest;
+}
+
 int64_t lowestLane(const pugi::xml_node& node, const char* childName)
 {
     int64_t lowest = 0;

@@ -43,6 +43,11 @@ Time ceilToFrame(const Time& time, const Rate& rate);
 // True when the time is a whole number of frames of the rate.
 bool onFrameGrid(const Time& time, const Rate& rate);
 
+// How far a piece of video that starts `rel` into its media and plays `length` of it
+// moves to start on a whole frame of the media: to the nearest frame, or to the frame
+// before when the nearest one would make it play past `available` (the media's length).
+Time mediaGridShift(const Time& rel, const Time& length, const Time& available, const Rate& mediaRate);
+
 // The lowest "lane" among the node's children of the given name (0 when none
 // carries one); with name null, among all element children.
 int64_t lowestLane(const pugi::xml_node& node, const char* childName);

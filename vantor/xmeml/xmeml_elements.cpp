@@ -73,7 +73,7 @@ float XmlTimelineMaker::Impl::fileRate(const MediaFileInfo& file) const
 int64_t XmlTimelineMaker::Impl::fileDurationFrames(const MediaFileInfo& file, float rate) const
 {
     if (file.timeCode.bwf.isWave) return ToExportEditUnits(file.getDuration(), rate);
-    return SecondsToFrames(file.getFileDuration(), rate);
+    return FileWholeFrames(file, rate);
 }
 
 bool XmlTimelineMaker::Impl::skipsChannel(const AudioTrack& track, int32_t channel) const
@@ -345,19 +345,23 @@ void XmlTimelineMaker::Impl::appendClipTimes(pugi::xml_node clipItem, const Time
 {
     const float rate = fileRate(file);
     const int64_t in = ToExportEditUnits(sourceIn, rate);
-    int64_t out = ToExportEditUnits(sourceIn + length, rate);
     const int64_t start = ToExportEditUnits(position, fps);
     int64_t end = ToExportEditUnits(position + length, fps);
 
-    // A length that is not a whole number of frames can round past the media's
-    // last whole frame; the clip item then stops at the media's end.
+    // The timeline piece never reaches past the media: it keeps the whole sequence
+    // frames that fit in what the file holds after "in" (a last partial frame is dropped).
+    const auto fileRateRow = sync_timecode::findRate(rate, false);
+    const auto sequenceRate = sync_timecode::findRate(fps, false);
+    if (!fileRateRow || !sequenceRate) throw std::invalid_argument("unsupported export edit rate");
     const int64_t duration = fileDurationFrames(file, rate);
-    if (out > duration && in <= duration) {
-        const int64_t excess = out - duration;
-        out = duration;
-        if (sync_timecode::findRate(rate, false) == sync_timecode::findRate(fps, false))
-            end = std::max(start, end - excess);
-    }
+    const Time available = Time::fromFrames(std::max<int64_t>(0, duration - in), *fileRateRow);
+    const int64_t fits = WholeUnitsIn(available, sequenceRate->num, sequenceRate->den);
+    if (end - start > fits) end = start + std::max<int64_t>(0, fits);
+
+    // The source length is the timeline length, in frames of the file's rate.
+    const bool sameRate = fileRateRow->num == sequenceRate->num && fileRateRow->den == sequenceRate->den;
+    const int64_t out =
+        in + (sameRate ? end - start : Time::fromFrames(end - start, *sequenceRate).toEditUnits(*fileRateRow));
 
     appendNumber(clipItem, "in", in);
     appendNumber(clipItem, "out", out);
