@@ -305,7 +305,7 @@ void ExportXmlDialog::_retranslate_ui()
         select_folder_button->setText(translate("Select an export location"));
         _directory.clear();
     } else {
-        select_folder_button->setText(target);
+        select_folder_button->setText(button_text(target));
         _directory = target;
     }
     xml_label->setText(QStringLiteral("XML"));
@@ -340,7 +340,7 @@ void ExportXmlDialog::select_location()
     const QString folder = ExportFolderChooser::choose(this, translate("select an export location"));
     if (folder.isEmpty()) return;
     _directory = folder;
-    select_folder_button->setText(folder);
+    select_folder_button->setText(button_text(folder));
 }
 
 void ExportXmlDialog::show_tooltip()
@@ -550,7 +550,7 @@ void ExportXmlDialog::on_export()
     const QString thread_name = format.is_davinci()     ? QStringLiteral("save as davinci")
                                 : format.is_final_cut_x() ? QStringLiteral("save as fcp xml")
                                                           : QStringLiteral("save as xml");
-    if (!start_export_run(thread_name, main_window, [notifier, run] { run_xml_export(notifier, run); })) {
+    if (!start_export_run(thread_name, main_window, notifier, [notifier, run] { run_xml_export(notifier, run); })) {
         progress->close();
         return;
     }

@@ -32,6 +32,7 @@
 #include "components/custom_combo_box.h"
 #include "components/notices/toast_manager.h"
 #include "dialog_test_host.h"
+#include "export_test_host.h"
 #include "export/export_aaf_dialog.h"
 #include "export/export_folder_chooser.h"
 #include "export/export_progress_dialog.h"
@@ -83,35 +84,6 @@ Media& media()
     return made;
 }
 
-// What the application's shared style sheet gives the forms, for the gallery.
-const char* kGalleryStyle = R"(
-    clavory--DialogFrame#root { background: #333333; border-radius: 16px; padding: 30px 40px; }
-    clavory--Label { color: rgb(204, 204, 204); font-size: 14px; }
-    QLineEdit { background: rgb(64, 64, 64); color: rgb(230, 230, 230); border: none; border-radius: 8px;
-                min-height: 40px; padding: 0 10px; font-size: 14px; }
-    QPushButton#selectfolder { background: rgb(64, 64, 64); color: rgb(204, 204, 204); border: none;
-                               border-radius: 8px; min-height: 40px; text-align: left; padding: 0 12px; }
-    QPushButton[style="primary"] { background: rgb(47, 123, 245); color: white; border: none; border-radius: 8px;
-                                   min-height: 36px; min-width: 120px; }
-    QPushButton[style="secondary"] { background: rgb(64, 64, 64); color: rgb(204, 204, 204); border: none;
-                                     border-radius: 8px; min-height: 36px; min-width: 120px; }
-    QPushButton[style="help"] { background: rgb(64, 64, 64); border: none; border-radius: 10px;
-                                min-width: 20px; max-width: 20px; min-height: 20px; max-height: 20px; }
-    QCheckBox { color: rgb(204, 204, 204); font-size: 14px; }
-    clavory--HorizontalLine { color: rgb(64, 64, 64); }
-)";
-
-QPushButton* export_button_of(ExportAAFDialog* dialog) { return dialog->export_btn; }
-QPushButton* export_button_of(ExportXmlDialog* dialog) { return dialog->export_button; }
-
-// What the progress dialog showed when the run had ended.
-struct Outcome {
-    bool seen = false;
-    int progress = -1;
-    bool failed = false;
-    QString title, file_name, path, reason;
-};
-
 class ExportDialogs : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -131,7 +103,7 @@ protected:
     {
         if (!media().made) GTEST_SKIP() << "ffmpeg is not on PATH";
         window = app_tests::make_main_window();
-        window->setStyleSheet(window->styleSheet() + QString::fromLatin1(kGalleryStyle));
+        window->setStyleSheet(window->styleSheet() + QString::fromLatin1(export_tests::kGalleryStyle));
         ExportFolderChooser::set_for_tests([this](QWidget*, const QString&) { return chosen_folder; });
         chosen_folder = folder.path();
     }
@@ -143,52 +115,22 @@ protected:
         app_tests::flush_deletions();
     }
 
-    // Presses Export and, inside the progress dialog's modal loop, waits for
-    // the run to end, notes what the dialog shows (grabbing `screen`, and
-    // `running_screen` while it climbs) and presses OK.
     template <typename Dialog>
-    Outcome press_export(Dialog* dialog, const QString& screen = {}, const QString& running_screen = {})
+    export_tests::Outcome press_export(Dialog* dialog, const QString& screen = {}, const QString& running_screen = {})
     {
-        Outcome outcome;
-        QPointer<Dialog> form(dialog);
-        QTimer::singleShot(0, [&, form] {
-            if (!form || !form->progress_dialog()) return;
-            QPointer<ExportProgressDialog> progress = form->progress_dialog();
-            if (!running_screen.isEmpty()) {
-                QTest::qWaitFor([&] { return !progress || progress->progress() >= 30; }, kWaitMs);
-                if (progress && progress->progress() < 100) {
-                    progress->findChild<QPushButton*>("detailButton")->click();
-                    app_tests::save_screen(window.get(), running_screen);
-                    progress->findChild<QPushButton*>("detailButton")->click();
-                }
-            }
-            QTest::qWaitFor([&] { return !progress || progress->progress() == 100 || progress->has_failed(); },
-                            kWaitMs);
-            if (!progress) return;
-            outcome = {true, progress->progress(), progress->has_failed(), progress->title(), progress->file_name(),
-                       progress->export_path(), progress->failure_reason()};
-            if (!screen.isEmpty()) app_tests::save_screen(window.get(), screen);
-            QTest::mouseClick(progress->findChild<QPushButton*>("ok"), Qt::LeftButton);
-        });
-        QTest::mouseClick(export_button_of(dialog), Qt::LeftButton);
-        return outcome;
+        return export_tests::press_export(window.get(), dialog, screen, running_screen);
     }
 
     template <typename Dialog>
     void choose_folder_and_name(Dialog* dialog, QLineEdit* name_field, QPushButton* folder_button, const QString& name)
     {
-        QTest::mouseClick(folder_button, Qt::LeftButton);
-        EXPECT_EQ(dialog->directory(), chosen_folder);
-        EXPECT_EQ(folder_button->text(), chosen_folder);
-        name_field->selectAll();
-        QTest::keyClick(name_field, Qt::Key_Delete);
-        QTest::keyClicks(name_field, name);
+        export_tests::choose_folder_and_name(dialog, name_field, folder_button, name, chosen_folder);
     }
 
     // Files and folders the folder holds.
-    QStringList entries() const
+    QStringList entries(const QString& where = {}) const
     {
-        QStringList names = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList names = QDir(where.isEmpty() ? folder.path() : where).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         names.sort();
         return names;
     }
@@ -229,7 +171,7 @@ TEST_F(ExportDialogs, AafAmaAndBatchAreWrittenAndReadBack)
         dialog->aaf_type_combo_box->set_current_index(c.aaf_type);
         // The media run at 25 fps: that row is chosen.
         EXPECT_EQ(dialog->frame_rates_combo_box->current_index(), 2);
-        const Outcome outcome = press_export(dialog, c.aaf_type == 0 ? "export_progress_done" : QString(),
+        const export_tests::Outcome outcome = press_export(dialog, c.aaf_type == 0 ? "export_progress_done" : QString(),
                                              c.aaf_type == 0 ? "export_progress_running" : QString());
         ASSERT_TRUE(outcome.seen);
         EXPECT_EQ(outcome.progress, 100);
@@ -253,16 +195,19 @@ TEST_F(ExportDialogs, AafAmaAndBatchAreWrittenAndReadBack)
 
 TEST_F(ExportDialogs, ASecondExportOfOneNameGetsTheNextCounterAndTheDialogShowsIt)
 {
+    chosen_folder = folder.filePath("R&D <1>");
+    ASSERT_TRUE(QDir().mkpath(chosen_folder));
     for (const char* expected : {"take.aaf", "take(1).aaf"}) {
         auto* dialog = new ExportAAFDialog(window.get());
         dialog->show();
         choose_folder_and_name(dialog, dialog->file_name_input, dialog->select_folder_button, "take");
-        const Outcome outcome = press_export(dialog);
+        const export_tests::Outcome outcome = press_export(dialog);
         EXPECT_EQ(outcome.file_name, expected);
+        EXPECT_EQ(outcome.path, QDir(chosen_folder).filePath(expected));
         EXPECT_EQ(outcome.progress, 100);
         app_tests::flush_deletions();
     }
-    EXPECT_EQ(entries(), (QStringList{"take(1).aaf", "take.aaf"}));
+    EXPECT_EQ(entries(chosen_folder), (QStringList{"take(1).aaf", "take.aaf"}));
 }
 
 TEST_F(ExportDialogs, AFailingSaveShowsTheFailureAndLeavesNoFile)
@@ -271,7 +216,7 @@ TEST_F(ExportDialogs, AFailingSaveShowsTheFailureAndLeavesNoFile)
     chosen_folder = unwritable_folder(other);
     for (int kind = 0; kind < 2; ++kind) {
         QPointer<MaskDialog> dialog;
-        Outcome outcome;
+        export_tests::Outcome outcome;
         if (kind == 0) {
             auto* aaf = new ExportAAFDialog(window.get());
             aaf->show();
@@ -324,7 +269,7 @@ TEST_F(ExportDialogs, EveryXmlTargetWritesAValidDocument)
         EXPECT_EQ(dialog->project_frame_rate_combox->current_index(), 2);
         EXPECT_EQ(dialog->audio_format_combox->current_index(), 2);
         EXPECT_EQ(dialog->video_width_input->value(), dialog->auto_resolution().width);
-        const Outcome outcome = press_export(dialog);
+        const export_tests::Outcome outcome = press_export(dialog);
         ASSERT_TRUE(outcome.seen);
         EXPECT_EQ(outcome.progress, 100);
         EXPECT_FALSE(outcome.failed) << outcome.reason.toStdString();

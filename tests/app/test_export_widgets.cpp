@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <thread>
+
+#include <QFile>
 #include <QItemSelectionModel>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
@@ -23,6 +28,11 @@
 #include "export/multi_selection_list_widget.h"
 #include "export/tag_button.h"
 #include "export/tag_list_model.h"
+#include "common/vantor_wrapper.h"
+#include "export/export_aaf_dialog.h"
+#include "export/export_folder_chooser.h"
+#include "export/export_xml_dialog.h"
+#include "export_test_host.h"
 #include "kit_test_host.h"
 
 using namespace clavory;
@@ -226,6 +236,68 @@ TEST_F(TagCombo, ThePopupOpensFiveBelowTheComboAsWideAsIt)
     // A right press on the arrow does not open it.
     QTest::mouseClick(combo, Qt::RightButton, {}, QPoint(combo->width() - 10, combo->height() / 2));
     EXPECT_FALSE(combo->popup()->isVisible());
+}
+
+// A bridge without a library whose saves misbehave as a test says.
+class ScriptedBridge : public VantorWrapper {
+public:
+    ScriptedBridge() : VantorWrapper(WithoutLibrary{}) {}
+
+    bool save_as_aaf(const QString&, double, bool, int) override { throw std::runtime_error("writer broke"); }
+    // Reports success but leaves an empty file.
+    int save_as_xml(const QString& path, double, int, int, int, bool, int, bool) override
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        return 0;
+    }
+};
+
+class ScriptedExports : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VantorWrapper::set_instance_for_tests(&bridge);
+        ExportFolderChooser::set_for_tests([this](QWidget*, const QString&) { return folder.path(); });
+        window = app_tests::make_main_window();
+        window->setStyleSheet(window->styleSheet() + QString::fromLatin1(export_tests::kGalleryStyle));
+    }
+    void TearDown() override
+    {
+        bridge.wait_for_exports();
+        app_tests::flush_deletions();
+        ExportFolderChooser::set_for_tests({});
+        VantorWrapper::set_instance_for_tests(nullptr);
+    }
+
+    ScriptedBridge bridge;
+    QTemporaryDir folder;
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_F(ScriptedExports, AnErrorInTheWorkerIsAFailureNotABarStuckAt99)
+{
+    auto* dialog = new ExportAAFDialog(window.get());
+    dialog->show();
+    export_tests::choose_folder_and_name(dialog, dialog->file_name_input, dialog->select_folder_button, "broken",
+                                         folder.path());
+    const export_tests::Outcome outcome = export_tests::press_export(window.get(), dialog);
+    ASSERT_TRUE(outcome.seen);
+    EXPECT_TRUE(outcome.failed);
+    EXPECT_EQ(outcome.reason, "writer broke");
+    EXPECT_LT(outcome.progress, 100);
+}
+
+TEST_F(ScriptedExports, ASuccessCodeWithAnEmptyFileIsAFailure)
+{
+    auto* dialog = new ExportXmlDialog(window.get());
+    dialog->show();
+    export_tests::choose_folder_and_name(dialog, dialog->file_name_input, dialog->select_folder_button, "empty",
+                                         folder.path());
+    const export_tests::Outcome outcome = export_tests::press_export(window.get(), dialog);
+    ASSERT_TRUE(outcome.seen);
+    EXPECT_TRUE(outcome.failed);
+    EXPECT_EQ(outcome.reason, "XML export failed: SDK returned 0");
 }
 
 TEST(TagListModelRoles, UserRoleIsTheSameTagEveryTime)
