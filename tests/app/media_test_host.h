@@ -3,6 +3,7 @@
 // kept in path order through the shared insertion rule, a selection set by the
 // test, and the offset reports the view relays.
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QList>
 #include <QStringList>
@@ -109,6 +110,9 @@ inline void use_language(int language)
 {
     clavory::register_resources();
     clavory::LanguageManager::instance().set_language(language, false);
+    // The language change reaches the widgets as posted events.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCoreApplication::processEvents();
 }
 
 // A record whose file timecode runs at `fps`, so its preferred rate is `fps`.

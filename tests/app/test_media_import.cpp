@@ -284,6 +284,18 @@ TEST(ImportBox, LeftClickAnywhereOnly)
     QTest::mouseClick(box.import_tips_label, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 2);
     EXPECT_EQ(box.size(), QSize(211, 122));
+
+    // A language switch rewrites the box; an open progress dialog keeps its texts.
+    app_tests::use_language(LanguageManager::Language::English);
+    QWidget window;
+    auto* dialog = new ImportLoadingDialog(3, &window);
+    EXPECT_EQ(box.import_label->text(), "Import");
+    EXPECT_EQ(dialog->analyzed_label->text(), "0 / 3 files analyzed");
+    app_tests::use_language(LanguageManager::Language::Chinese);
+    EXPECT_NE(box.import_label->text(), "Import");
+    EXPECT_EQ(dialog->import_loading_title_label->text(), "Analyzing media");
+    app_tests::use_language(LanguageManager::Language::English);
+    EXPECT_EQ(box.import_label->text(), "Import");
 }
 
 TEST_F(ImportFlow, Gallery)
