@@ -138,18 +138,24 @@ void ServiceRequest::_on_ready_read()
 {
     if (!_network_reply || !_reply.error.isEmpty()) return;
     if (!_check_head()) return;
-    const QByteArray piece = _network_reply->readAll();
-    if (piece.isEmpty()) return;
-    _reply.received += piece.size();
-    if (_reply.received > _options.max_body) {
-        _fail(QStringLiteral("answer larger than %1 bytes").arg(_options.max_body));
-        return;
-    }
-    if (_options.sink) {
-        const QString refusal = _options.sink(piece, _reply);
-        if (!refusal.isEmpty()) _fail(refusal);
-    } else {
-        _reply.body += piece;
+    for (;;) {
+        const QByteArray piece =
+            _options.piece_size > 0 ? _network_reply->read(_options.piece_size) : _network_reply->readAll();
+        if (piece.isEmpty()) return;
+        _reply.received += piece.size();
+        if (_reply.received > _options.max_body) {
+            _fail(QStringLiteral("answer larger than %1 bytes").arg(_options.max_body));
+            return;
+        }
+        if (_options.sink) {
+            const QString refusal = _options.sink(piece, _reply);
+            if (!refusal.isEmpty()) {
+                _fail(refusal);
+                return;
+            }
+        } else {
+            _reply.body += piece;
+        }
     }
 }
 

@@ -51,6 +51,7 @@ public:
         // Takes the body piece by piece instead of keeping it; a non-empty text ends the transfer.
         std::function<QString(const QByteArray& piece, const ServiceReply& so_far)> sink;
         QList<QPair<QByteArray, QByteArray>> headers;
+        qsizetype piece_size = 0;  // largest piece handed to the sink (0: as it comes)
     };
     // The options of a request to `endpoint` whose answer may hold `max_body` bytes.
     static Options options_for(const ServiceEndpoint& endpoint, qint64 max_body);

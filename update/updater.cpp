@@ -1,5 +1,6 @@
 #include "update/updater.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -213,6 +214,14 @@ Updater::Result Updater::update(const UpdateInformation& update_info, const Prog
     return {result, QString()};
 }
 
+std::pair<int, QString> Updater::download_progress(qint64 written, qint64 total)
+{
+    const double downloaded = static_cast<double>(written) / 1024 / 1024;
+    const double all = static_cast<double>(std::max<qint64>(total, 1)) / 1024 / 1024;
+    const int percent = static_cast<int>(std::nearbyint(std::clamp(downloaded * 100 / all / 2, 0.0, 50.0)));
+    return {percent, QStringLiteral("downloaded %1M total %2M").arg(downloaded, 0, 'f', 2).arg(all, 0, 'f', 2)};
+}
+
 bool Updater::download_package(const QUrl& url, QFile& f, const ProgressCallback& callback)
 {
     const ServiceEndpoint endpoint = service_endpoint();
@@ -228,6 +237,7 @@ bool Updater::download_package(const QUrl& url, QFile& f, const ProgressCallback
     ServiceRequest::Options options = ServiceRequest::options_for(endpoint, endpoint.package_max_bytes);
     options.redirect_hosts = hosts;
     options.headers = {{"Accept-Encoding", "identity"}};
+    options.piece_size = 10240;
     const qint64 cap = endpoint.package_max_bytes;
     options.check_head = [cap](const ServiceReply& head) -> QString {
         if (head.status != 200) return QStringLiteral("HTTP status %1").arg(head.status);
@@ -239,12 +249,10 @@ bool Updater::download_package(const QUrl& url, QFile& f, const ProgressCallback
     options.sink = [&f, &callback](const QByteArray& piece, const ServiceReply& so_far) -> QString {
         if (so_far.received > so_far.announced) return QStringLiteral("longer than its content-length");
         if (f.write(piece) != piece.size() || !f.flush()) return QStringLiteral("write failed: ") + f.errorString();
-        const double downloaded = static_cast<double>(f.pos()) / 1024 / 1024;
-        const double total = static_cast<double>(so_far.announced) / 1024 / 1024;
-        const int percent = static_cast<int>(std::nearbyint(std::clamp(downloaded * 100 / total / 2, 0.0, 50.0)));
         if (callback) {
             try {
-                callback(percent, QStringLiteral("downloaded %1M total %2M").arg(downloaded, 0, 'f', 2).arg(total, 0, 'f', 2));
+                const auto [percent, message] = download_progress(f.pos(), so_far.announced);
+                callback(percent, message);
             } catch (...) {
                 return QString::fromStdString(app_log::describe_exception(std::current_exception()));
             }

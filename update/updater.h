@@ -40,6 +40,8 @@ public:
     virtual Result update(const UpdateInformation& update_info, const ProgressCallback& callback);
     // Streams the package at `url` into `f`; true when the whole announced body arrived.
     bool download_package(const QUrl& url, QFile& f, const ProgressCallback& callback);
+    // The report after `written` of `total` bytes: half the share, halves to even.
+    static std::pair<int, QString> download_progress(qint64 written, qint64 total);
     // Installs the downloaded archive; the base installs nothing.
     virtual bool install(const QString& app_path, QFile& zip_file, const ProgressCallback& callback);
     // Starts the installed version; GUI thread. The base does nothing.
