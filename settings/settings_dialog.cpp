@@ -41,9 +41,10 @@ void SettingsDialog::_set_style_sheet()
         "clavory--MenuRadioButton { color: #CCCCCC; background: transparent; height: 83px; text-align: center;"
         " font-weight: 700; font-size: 20px; outline: none; }"
         "clavory--MenuRadioButton:checked { color: rgba(255, 191, 0, 1); }"
-        "clavory--MenuRadioButton::indicator { image: none; }"
+        "clavory--MenuRadioButton { spacing: 0px; }"
+        "clavory--MenuRadioButton::indicator { image: none; border: none; background: transparent; }"
         "clavory--MenuRadioButton::indicator:unchecked { image: none; width: 0px; height: 0px; }"
-        "clavory--MenuRadioButton::indicator:checked { image: none; width: 0px; }"
+        "clavory--MenuRadioButton::indicator:checked { image: none; width: 0px; height: 0px; }"
         ".clavory--DialogFrame { padding: 0px; }"
         "QCheckBox { max-width: 350px; }"));
 }
