@@ -28,7 +28,7 @@ NewVersionNotifyDialog::NewVersionNotifyDialog(UpdateInformation update_info, QW
         ".clavory--DialogFrame { background: transparent; }"
         ".QFrame { image: url(:/images/sync_version_updating.png); image-position: bottom; }"
         "QPushButton#close { image: url(:/images/sync_version_updating_delete.svg); width: 40px; height: 40px;"
-        " background: transparent; outline: none; }"
+        " background: transparent; outline: none; border: none; min-width: 40px; padding: 0px; }"
         "QLabel#title { font-weight: 900; font-size: 16px; color: rgba(38, 38, 38, 1); }"
         "QLabel#info { font-weight: 500; font-size: 14px; color: rgba(89, 89, 89, 1); }"
         "QPushButton#update { min-width: 110px; border-radius: 17px; height: 34px; font-weight: 900;"
@@ -59,8 +59,9 @@ NewVersionNotifyDialog::NewVersionNotifyDialog(UpdateInformation update_info, QW
     outer->addSpacing(30);
     auto* close_button = new QPushButton;
     close_button->setObjectName(QStringLiteral("close"));
+    close_button->setFixedSize(40, 40);
     connect(close_button, &QPushButton::clicked, this, &QWidget::close);
-    outer->addWidget(close_button);
+    outer->addWidget(close_button, 0, Qt::AlignHCenter);
     content->setLayout(outer);
     set_content_alignment(Qt::AlignCenter);
 }
