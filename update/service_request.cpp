@@ -24,6 +24,17 @@ bool is_transport_error(QNetworkReply::NetworkError error)
     return error != QNetworkReply::NoError && !(code >= 201 && code <= 299) && !(code >= 401 && code <= 499);
 }
 
+QNetworkRequest request_for(const QUrl& url, const ServiceRequest::Options& options)
+{
+    QNetworkRequest request(url);
+    for (const auto& [name, value] : options.headers) request.setRawHeader(name, value);
+    request.setSslConfiguration(options.tls);
+    request.setTransferTimeout(options.timeout_ms);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    return request;
+}
+
 }  // namespace
 
 ServiceRequest::Options ServiceRequest::options_for(const ServiceEndpoint& endpoint, qint64 max_body)
@@ -61,25 +72,15 @@ bool ServiceRequest::_refuse_scheme(const QUrl& url)
 void ServiceRequest::get(const QUrl& url)
 {
     if (_refuse_scheme(url)) return;
-    QNetworkRequest request(url);
-    for (const auto& [name, value] : _options.headers) request.setRawHeader(name, value);
-    request.setSslConfiguration(_options.tls);
-    request.setTransferTimeout(_options.timeout_ms);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
+    QNetworkRequest request = request_for(url, _options);
     _watch(_manager->get(request), url);
 }
 
 void ServiceRequest::post(const QUrl& url, const QByteArray& body, const QByteArray& content_type)
 {
     if (_refuse_scheme(url)) return;
-    QNetworkRequest request(url);
-    for (const auto& [name, value] : _options.headers) request.setRawHeader(name, value);
+    QNetworkRequest request = request_for(url, _options);
     request.setHeader(QNetworkRequest::ContentTypeHeader, content_type);
-    request.setSslConfiguration(_options.tls);
-    request.setTransferTimeout(_options.timeout_ms);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
     _watch(_manager->post(request, body), url);
 }
 
@@ -87,12 +88,7 @@ void ServiceRequest::post(const QUrl& url, QHttpMultiPart* multipart)
 {
     multipart->setParent(this);
     if (_refuse_scheme(url)) return;
-    QNetworkRequest request(url);
-    for (const auto& [name, value] : _options.headers) request.setRawHeader(name, value);
-    request.setSslConfiguration(_options.tls);
-    request.setTransferTimeout(_options.timeout_ms);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
+    QNetworkRequest request = request_for(url, _options);
     _watch(_manager->post(request, multipart), url);
 }
 

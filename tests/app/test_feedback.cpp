@@ -36,14 +36,7 @@ using namespace clavory;
 using test_support::LoopbackHttpsServer;
 using Response = LoopbackHttpsServer::Response;
 
-Response json(const QByteArray& body, int status = 200)
-{
-    Response response;
-    response.status = status;
-    response.body = body;
-    response.content_type = "application/json";
-    return response;
-}
+using update_tests::json;
 
 TEST(DescriptionLimit, KeepsTheTextAfterTheCursorAndWholeCodePoints)
 {

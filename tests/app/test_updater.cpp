@@ -70,14 +70,7 @@ QByteArray version_answer(const QString& version, const QJsonValue& status = 200
     return QJsonDocument(QJsonObject{{"status", status}, {"data", QJsonArray{record}}}).toJson();
 }
 
-Response json(const QByteArray& body, int status = 200)
-{
-    Response response;
-    response.status = status;
-    response.body = body;
-    response.content_type = "application/json";
-    return response;
-}
+using update_tests::json;
 
 class VersionCheck : public ::testing::Test {
 protected:

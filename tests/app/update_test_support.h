@@ -59,6 +59,16 @@ auto on_worker(Work work)
     return *result;
 }
 
+// A JSON answer of the service.
+inline test_support::LoopbackHttpsServer::Response json(const QByteArray& body, int status = 200)
+{
+    test_support::LoopbackHttpsServer::Response response;
+    response.status = status;
+    response.body = body;
+    response.content_type = "application/json";
+    return response;
+}
+
 // Keeps every log line written while it lives.
 class LogCapture {
 public:
