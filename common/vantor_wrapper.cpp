@@ -279,6 +279,20 @@ void VantorWrapper::set_settings(const SyncSetting& settings)
     with_library([&](Vantor& library) { library.setSetting(settings); });
 }
 
+SyncSetting VantorWrapper::library_settings()
+{
+    SyncSetting settings;
+    with_library([&](Vantor& library) { settings = library.getSetting(); });
+    return settings;
+}
+
+ImporterState VantorWrapper::importer_state() const
+{
+    const CodecSupport support = Vantor::codecSupport();
+    return {QString::fromStdString(support.ffmpegVersion), support.r3dStatus,
+            QString::fromStdString(support.r3dReason)};
+}
+
 // ---------------------------------------------------------------- exports
 
 bool VantorWrapper::save_as_aaf(const QString& file_path, double frame_rate, bool is_df, int aaf_type)

@@ -42,6 +42,14 @@ inline constexpr int TimeCodeAndUserBits = 2;
 inline constexpr int TimeCodeAndSoundRoll = 3;
 }  // namespace SyncType
 
+// The importers of this build as they run: the FFmpeg libraries' version, and
+// the R3D SDK's status (0 when it is ready) with the reason when it is not.
+struct ImporterState {
+    QString ffmpeg_version;
+    int r3d_status = 0;
+    QString r3d_reason;
+};
+
 // What the application holds: nothing imported, imported but not synced, synced.
 enum class SyncState { Default, Imported, Synced };
 
@@ -110,6 +118,11 @@ public:
     virtual void resolveIffy(const MapIffyGroups& iffy_files);
     // Hands the settings to the library.
     virtual void set_settings(const SyncSetting& settings);
+    // The settings the library holds now (defaults without a library).
+    virtual SyncSetting library_settings();
+    // What this build imports with, as the library reports it at run time
+    // (the library loads the R3D SDK, or fails to, when it is created).
+    ImporterState importer_state() const;
 
     // Exports of the last sync result, on the caller's thread. The library's
     // errors reach the caller. save_as_aaf answers whether the library
@@ -156,6 +169,11 @@ public:
 
     // Emits read_audio_tc_clicked().
     void notify_read_audio_tc();
+
+    // ------------------------------------------------------------ exports running
+    // Whether an export is being written. Always false until the export run
+    // guard takes this place; callers that must not act during an export ask it.
+    virtual bool is_exporting() const { return false; }
 
     // The track options themselves, not a copy; what a caller writes is what
     // the players read next.

@@ -17,6 +17,10 @@
 #include "r3dDecoder/r3d_decoder.h"
 #include "sync/sync_scratch.h"
 
+extern "C" {
+#include <libavutil/avutil.h>
+}
+
 // Shared between a facade and its detached import workers; it outlives the facade while a
 // worker still holds it, so a worker's count-off never touches a destroyed facade.
 struct ImportControl {
@@ -543,4 +547,14 @@ MapSyncInfo Vantor::getAllFileInfo()
     settleLinks();
     std::lock_guard lock(fileMapMutex);
     return fileMap;
+}
+
+CodecSupport Vantor::codecSupport()
+{
+    CodecSupport support;
+    const char* version = av_version_info();
+    support.ffmpegVersion = version ? version : "unknown";
+    support.r3dStatus = R3dDecoder::InitStatus();
+    support.r3dReason = R3dDecoder::InitReason();
+    return support;
 }

@@ -34,6 +34,14 @@ void SetAppSupportPath(const std::string& path);
 // The crash dump folder.
 std::string GetDumpPath();
 
+// What this build reads media with, as it runs: the FFmpeg libraries' version and
+// whether the R3D SDK could be loaded (status 0) or why not.
+struct CodecSupport {
+    std::string ffmpegVersion;
+    int32_t r3dStatus = 0;
+    std::string r3dReason;
+};
+
 class AAFWriter;
 struct SyncScratch;
 struct ImportControl;
@@ -101,6 +109,10 @@ public:
     bool setOffsetTimes(const VectorString& filePaths, int64_t offsetTime);
     // set setting
     SyncSetting setSetting(const SyncSetting& settings);
+    // The settings the library holds now.
+    SyncSetting getSetting() const;
+    // The importers of this build as they run (no file is read).
+    static CodecSupport codecSupport();
 
     // sync info.  
     // type = 0: timecode

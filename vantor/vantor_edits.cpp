@@ -195,6 +195,12 @@ SyncSetting Vantor::setSetting(const SyncSetting& settings)
     return setting;
 }
 
+SyncSetting Vantor::getSetting() const
+{
+    std::lock_guard lock(fileMapMutex);
+    return setting;
+}
+
 std::string Vantor::readAudioTC(const std::string& filePath, float fps, int trackID, int channelID, int offset)
 {
     try {

@@ -124,6 +124,13 @@ int32_t R3dDecoder::InitStatus()
     return s.status;
 }
 
+std::string R3dDecoder::InitReason()
+{
+    SdkState& s = sdkState();
+    std::lock_guard lock(s.mutex);
+    return s.status == 0 ? std::string() : s.reason;
+}
+
 R3dDecoder::R3dDecoder(const std::string& path) : path_(path)
 {
     int32_t status = 0;

@@ -30,6 +30,8 @@ public:
     static void UnInit();
     // The kept initialisation status: 0 = ready, 16 before Init ran.
     static int32_t InitStatus();
+    // Why the SDK is not ready; empty when it is.
+    static std::string InitReason();
 
     // 0 on success; -(SDK status) - 10000 when the SDK is not ready; -(load status) - 20000
     // when the clip did not load. The record is untouched on failure.
