@@ -11,19 +11,9 @@
 #include "components/horizontal_line.h"
 #include "settings/menu_radio_button.h"
 #include "settings/personal_system_page.h"
+#include "settings/sync_settings_page.h"
 
 namespace clavory {
-namespace {
-
-// Stands in the sync page's place until that page joins the dialog.
-QWidget* sync_page_placeholder()
-{
-    auto* page = new QFrame;
-    page->setObjectName(QStringLiteral("sync_settings_placeholder"));
-    return page;
-}
-
-}  // namespace
 
 SettingsDialog::SettingsDialog(QWidget* parent, int default_page) : I18nWidget<MaskDialog>(parent)
 {
@@ -80,7 +70,7 @@ void SettingsDialog::_setup_ui(int default_page)
     content_stack = new QStackedWidget;
     content_stack->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content_stack, 1);
-    sync_settings = sync_page_placeholder();
+    sync_settings = new SyncSettingsPage(this);
     system_settings = new PersonalSystemPage;
     content_stack->addWidget(sync_settings);
     content_stack->addWidget(system_settings);

@@ -14,6 +14,7 @@ namespace clavory {
 
 class MenuRadioButton;
 class PersonalSystemPage;
+class SyncSettingsPage;
 
 class SettingsDialog : public I18nWidget<MaskDialog> {
     Q_OBJECT
@@ -35,7 +36,7 @@ public:
     MenuRadioButton* sync_button = nullptr;
     MenuRadioButton* system_button = nullptr;
     QStackedWidget* content_stack = nullptr;
-    QWidget* sync_settings = nullptr;
+    SyncSettingsPage* sync_settings = nullptr;
     PersonalSystemPage* system_settings = nullptr;
 
 protected:

@@ -28,6 +28,7 @@
 #include "settings/personal_system_page.h"
 #include "settings/setting_dialog_manager.h"
 #include "settings/settings_dialog.h"
+#include "settings/sync_settings_page.h"
 #include "update/check_for_updates_thread.h"
 #include "update/update_checker.h"
 
@@ -106,6 +107,7 @@ TEST_F(SettingsDialogTest, OneDialogAtATimeAndEveryWayOfClosingEmptiesIt)
         {"Escape", [](SettingsDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }},
         {"close()", [](SettingsDialog* d) { d->close(); }},
         {"reject()", [](SettingsDialog* d) { d->reject(); }},
+        {"the sync page's Done", [](SettingsDialog* d) { d->sync_settings->done_button->click(); }},
     };
     for (const auto& way : ways) {
         QPointer<SettingsDialog> seen;
