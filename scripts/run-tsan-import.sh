@@ -7,6 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-tsan}
 targets=(vantor_test_facade_import vantor_test_facade_edits vantor_test_facade_media
          vantor_test_sync_groups vantor_test_sync_layout vantor_test_sync_lanes vantor_test_sync_reference
+         vantor_test_hostile_import vantor_test_hostile_folder
          common_test_vantor_wrapper)
 cmake -S "$root" -B "$root/$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLAVORY_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
@@ -14,4 +15,4 @@ cmake -S "$root" -B "$root/$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
 cmake --build "$root/$build" -j "$(nproc)" --target "${targets[@]}"
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 cd "$root/$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600 -R '^(FacadeImport|FacadeEdits|FacadeExports|FacadeMedia|LinkGroups|Removal|SyncGroups|IntervalLayout|TimecodeLayout|AudioLanes|IffyFiles|GroupTracks|SyncReference|BridgeWithLibrary|Bridge)\.'
+ctest --output-on-failure -j "$(nproc)" --timeout 600 -R '^(FacadeImport|FacadeEdits|FacadeExports|FacadeMedia|LinkGroups|Removal|SyncGroups|IntervalLayout|TimecodeLayout|AudioLanes|IffyFiles|GroupTracks|SyncReference|SpecialFiles|UndecodableSound|AafExportFailures|HostileFolder|BridgeWithLibrary|Bridge)\.'

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "define/log.h"
+#include "define/utils.h"
 #include "ffmpegDecoder/ffmpeg_decoder.h"
 #include "r3dDecoder/r3d_decoder.h"
 
@@ -41,6 +42,15 @@ MediaReader::MediaReader(const std::string& path)
     {
         std::lock_guard lock(factoryMutex());
         factory = factorySlot();
+    }
+    if (!factory) {
+        // The decoders, exiftool and MediaInfo all open the path; a FIFO or a device would
+        // block them for ever, a folder or a broken link only fails slowly.
+        notImportable_ = NonRegularFileStatus(path);
+        if (!notImportable_.empty()) {
+            LOG_WARN("MEDIA_NOT_IMPORTABLE path={} status={}", path, notImportable_);
+            return;
+        }
     }
     try {
         if (factory)

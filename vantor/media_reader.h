@@ -11,7 +11,9 @@
 
 class MediaReader {
 public:
-    // Makes a decoder for a path; the decoder opens the file in its constructor.
+    // Makes a decoder for a path; the decoder opens the file in its constructor. A path that
+    // is no regular file (a folder, FIFO, socket, device, dangling or looping link) gets no
+    // decoder at all, so nothing ever opens it and it cannot block the worker.
     using DecoderFactory = std::function<std::shared_ptr<DecoderBase>(const std::string& path)>;
 
     explicit MediaReader(const std::string& path);
@@ -19,6 +21,9 @@ public:
     int getMediaFileInfo(std::shared_ptr<MediaFileInfo> info, int firstFrameWidth, int firstFrameHeight,
                          bool readAudioTC, MXFImportAudioType mxfImportAudioType);
     std::string readAudioTC(std::shared_ptr<MediaFileInfo> info, int trackID, int channelID, int offset);
+
+    // Why the path was not opened (a NonRegularFileStatus word); empty when it was.
+    const std::string& notImportableStatus() const { return notImportable_; }
 
     // True when the path's extension names an R3D clip ("R3D" or "r3d" after the last dot).
     static bool isR3dPath(const std::string& path);
@@ -29,4 +34,5 @@ public:
 
 private:
     std::shared_ptr<DecoderBase> decoder_;
+    std::string notImportable_;
 };

@@ -213,8 +213,11 @@ std::shared_ptr<MediaFileInfo> Vantor::importWithSetting(const std::string& file
         }
         MediaReader reader(filePath);
         auto record = std::make_shared<MediaFileInfo>();
-        const int ret = reader.getMediaFileInfo(record, firstFrameWidth, firstFrameHeight,
-                                                importSetting.autoReadAudioTC, importSetting.mxfImportAudioType);
+        // A path that is no regular file was reported by the reader and is never opened.
+        const int ret = !reader.notImportableStatus().empty()
+                            ? -1
+                            : reader.getMediaFileInfo(record, firstFrameWidth, firstFrameHeight,
+                                                      importSetting.autoReadAudioTC, importSetting.mxfImportAudioType);
         if (record->sourceURL.empty()) record->sourceURL = filePath;
         LOG_INFO("ret: {} path:{}, width:{} height:{}", ret, filePath, firstFrameWidth, firstFrameHeight);
         if (ret != 0) return nullptr;
@@ -328,6 +331,10 @@ void Vantor::importThreadTask(const std::shared_ptr<ImportBatch>& batch)
                 if (last && --control->runningBatches == 0 && !control->facadeGone) facade->importRunning = false;
             }
             if (last) {
+                // Logged before the callback: once the finish callback has returned, the
+                // process may be ending, and a detached worker must not reach the logger then.
+                // Named after the worker's task, not this helper, like the worker's other lines.
+                LOG_INFO_AS("importThreadTask", "async import files finish");
                 try {
                     if (batch->finishCallback) batch->finishCallback();
                 } catch (const std::exception& e) {
@@ -335,8 +342,6 @@ void Vantor::importThreadTask(const std::shared_ptr<ImportBatch>& batch)
                 } catch (...) {
                     LOG_ERROR("Exception!!!!");
                 }
-                // Named after the worker's task, not this helper, like the worker's other lines.
-                LOG_INFO_AS("importThreadTask", "async import files finish");
             }
             tlImportWorkerOf = nullptr;
             std::lock_guard lock(control->queueMutex);

@@ -66,7 +66,11 @@ public:
     std::shared_ptr<MediaFileInfo> importFile(const std::string& filePath, int firstFrameWidth = 360,
                                               int firstFrameHeight = 200);
     // import files, return fileInfos
-    // Returns at once; see ImportCallback and ImportFinishCallback.
+    // Returns at once; see ImportCallback and ImportFinishCallback. A path that is no
+    // regular file (folder, FIFO, socket, device, dangling or looping link) is never
+    // opened: it is logged as MEDIA_NOT_IMPORTABLE with a status word and reported to the
+    // callback as none at once. A file with no picture and no sound that decodes is
+    // reported as none too (logged as MEDIA_NOT_DECODABLE).
     void importFiles(const VectorString& filePaths, ImportCallback callback,
                      ImportFinishCallback finishCallback = nullptr, int firstFrameWidth = 360,
                      int firstFrameHeight = 200);
@@ -81,7 +85,9 @@ public:
 
     // read Audio TC
     // Reads the audio timecode of one track and channel again. When nothing is found the
-    // earlier audio timecode (and its rate) stays and the result is empty.
+    // earlier audio timecode (and its rate) stays and the result is empty. trackID counts
+    // the record's audio tracks from 1 (0 = every track); a sound stream no decoder reads
+    // is no track of the record and is not counted.
     std::string readAudioTC(const std::string& filePath, float fps = 0, int trackID = 0, int channelID = 0,
                             int offset = 0);
     // set group ID
@@ -139,6 +145,12 @@ public:
     // save as xml
     int saveAsXML(const std::string& filePath, float fps = 25, int width = 1920, int height = 1080,
                   int audioRate = 48000, bool isDF = false, int type = 0, bool includeSyncedClips = false);
+    // Why the last export (any of the four above) failed, as one line that names the
+    // target, the media file concerned when there is one, and the reason, e.g.
+    // "AAF export to /out/day1.aaf failed: /media/A001.wav: audio track 1 has no sample rate".
+    // Meant for the export dialogs to show. Empty when the last export succeeded; never
+    // empty after a failed one. The exports' return codes do not change.
+    std::string lastExportError() const;
 
 protected:
     // Link groups order their members by path, so a link decision is the same every run.
@@ -156,6 +168,9 @@ protected:
     std::shared_ptr<MediaFileInfo> importWithSetting(const std::string& filePath, int firstFrameWidth,
                                                      int firstFrameHeight, const SyncSetting& importSetting);
     static std::string rationalToString(const sync_timecode::Time& time);
+    // Logs a failed export and keeps its message for lastExportError (cleared on success).
+    void finishExport(const char* function, const char* kind, const std::string& filePath, int result,
+                      const std::string& reason);
 
     // Link groups (caller holds the file-map lock).
     void linkRecord(const std::shared_ptr<MediaFileInfo>& record);
@@ -206,6 +221,7 @@ protected:
     SyncInfo syncInfo;
     SyncSetting setting;
     std::shared_ptr<AAFWriter> aafWriter;
+    std::string exportError;  // see lastExportError; guarded by fileMapMutex
     // Guards fileMap, importOrder, deviceGroups, groupCounter, linkGroups, setting and the
     // held-back link changes. Recursive so that one facade operation may call another.
     mutable std::recursive_mutex fileMapMutex;

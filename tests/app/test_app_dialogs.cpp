@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -16,7 +17,9 @@
 #include "common/vantor_wrapper.h"
 #include "components/dialogs/about.h"
 #include "components/dialogs/conflict_dialog.h"
+#include "common/managers/language_manager.h"
 #include "main_window.h"
+#include "single_instance.h"
 
 namespace {
 
@@ -84,6 +87,36 @@ TEST_F(AppDialogs, UnresolvedFilesOpenTheConflictDialogGroupByGroup)
     EXPECT_LT(at("/shoot/A001.wav"), at("/shoot/A002.wav"));
     EXPECT_LT(at("/shoot/A002.wav"), at("/shoot/C003.mov")) << "group 1 before group 3";
     EXPECT_FALSE(DialogManager::instance().has_dialog_show());
+}
+
+TEST(AlreadyRunningWarning, SpeaksTheSavedLanguage)
+{
+    struct Case {
+        int language;
+        const char* title;
+        const char* text;
+    };
+    const Case cases[] = {
+        {LanguageManager::Language::English, "Application already running",
+         "One instance of the application is already running"},
+        {LanguageManager::Language::Chinese, "应用程序已在运行", "应用程序已经有一个进程正在运行"},
+    };
+    for (const Case& c : cases) {
+        LanguageManager::instance().set_language(c.language, false);
+        QString title;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            title = box->windowTitle();
+            text = box->text();
+            box->accept();
+        });
+        show_already_running_warning();  // returns when the box is closed
+        EXPECT_EQ(title, QString::fromUtf8(c.title));
+        EXPECT_EQ(text, QString::fromUtf8(c.text));
+    }
+    LanguageManager::instance().set_language(LanguageManager::Language::English, false);
 }
 
 }  // namespace

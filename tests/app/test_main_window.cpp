@@ -7,14 +7,20 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QTest>
+#include <QUuid>
 
 #include <memory>
 
 #include "app.h"
 #include "app_menu_bar.h"
 #include "app_test_support.h"
+#include "common/app_log.h"
 #include "common/managers/configuration_manager.h"
+#include "common/utils/platform.h"
 #include "common/managers/language_manager.h"
 #include "common/utils/url_opener.h"
 #include "components/clickable_label.h"
@@ -54,6 +60,20 @@ TEST_F(MainWindowTest, OpensTitledAtItsSizeWithANormalFrame)
     EXPECT_EQ(window->centralWidget(), window->app());
     const QMargins margins = window->app()->layout()->contentsMargins();
     EXPECT_EQ(margins, QMargins(10, 10, 10, 22));
+}
+
+TEST(MainWindowLog, TheLogFileTakesWhatIsLoggedOnceTheWindowIsBuilt)
+{
+    const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    app_log::info("before the window {}", marker);
+    MainWindow window;
+    app_log::info("after the window {}", marker);
+    app_log::flush_log_file();
+    QFile file(QDir(application_data_path()).filePath(app_log::log_file_name(QDate::currentDate())));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_FALSE(text.contains("before the window " + marker));
+    EXPECT_TRUE(text.contains("after the window " + marker));
 }
 
 TEST_F(MainWindowTest, SplittersStartAtTheirDivisionsAndTheWindowMenuRestoresThem)

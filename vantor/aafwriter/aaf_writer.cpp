@@ -5,6 +5,8 @@
 #include <numeric>
 #include <optional>
 
+#include <fmt/format.h>
+
 #include "define/exact_time.h"
 #include "define/frame_rate.h"
 #include "define/log.h"
@@ -82,8 +84,7 @@ int64_t wholeUnits(const sync_timecode::Time& time, float rate)
         resultCode_ = (call);                                                                                   \
         line_ = __LINE__;                                                                                       \
         if (resultCode_ < 0) {                                                                                  \
-            LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_,                       \
-                     resultToMessage(resultCode_));                                                             \
+            LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_, failure());            \
             return resultCode_;                                                                                 \
         }                                                                                                       \
     } while (0)
@@ -92,8 +93,7 @@ int64_t wholeUnits(const sync_timecode::Time& time, float rate)
 #define AAF_SUBSTEP(call)                                                                                       \
     do {                                                                                                        \
         if ((call) < 0) {                                                                                       \
-            LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_,                       \
-                     resultToMessage(resultCode_));                                                             \
+            LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_, failure());            \
             return resultCode_;                                                                                 \
         }                                                                                                       \
     } while (0)
@@ -119,8 +119,8 @@ AAFWriter::AAFWriter(const std::string& aafSDKPath)
         layerReady_ = false;
         resultCode_ = aaf::result::kNotInitialized;
         line_ = __LINE__;
-        LOG_WARN("aafwriter line: {} error_code: {} message: {} ({})", line_, resultCode_,
-                 resultToMessage(resultCode_), e.what());
+        LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_,
+                 failure(std::string("the AAF layer could not be set up: ") + e.what()));
     }
 }
 
@@ -160,6 +160,8 @@ int32_t AAFWriter::newFile(const std::string& filePath, const std::optional<std:
     // Every export starts from a clean code; a file left open by a failed export goes.
     resultCode_ = aaf::result::kSuccess;
     abandonFile();
+    lastError_.clear();
+    subject_.clear();
 
     filePath_ = filePath;
     aaf::ProductIdentification product;
@@ -178,7 +180,7 @@ int32_t AAFWriter::newFile(const std::string& filePath, const std::optional<std:
         line_ = __LINE__;
     }
     if (resultCode_ < 0) {
-        LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_, resultToMessage(resultCode_));
+        LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_, failure());
         abandonFile();
     }
     return resultCode_;
@@ -187,9 +189,14 @@ int32_t AAFWriter::newFile(const std::string& filePath, const std::optional<std:
 int32_t AAFWriter::writeData(const SyncInfo& syncInfo, const std::string& compositionName, float rate,
                              bool isLinearTimeMode, bool isDF, int32_t type)
 {
+    subject_.clear();
     const auto tableRate = sync_timecode::findRate(rate, isDF);
     if (!tableRate) {
         resultCode_ = -1;
+        line_ = __LINE__;
+        LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_,
+                 failure(fmt::format("the composition rate {}{} is not one AAF exports", rate,
+                                     isDF ? " drop frame" : "")));
         return abandonFile();
     }
     type_ = type;
@@ -198,25 +205,37 @@ int32_t AAFWriter::writeData(const SyncInfo& syncInfo, const std::string& compos
     if (resultCode_ < 0) return abandonFile();
     if (!file_) {
         resultCode_ = aaf::result::kNotOpen;
+        line_ = __LINE__;
+        LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_, failure());
         return resultCode_;
     }
     if (syncInfo.videoSyncTracks.empty() && syncInfo.audioSyncTracks.empty()) {
         resultCode_ = -1;
+        line_ = __LINE__;
+        LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_,
+                 failure("nothing to export: the sync result has no video and no audio track"));
         return abandonFile();
     }
 
     try {
         if (writeComposition(syncInfo, compositionName, rate, isLinearTimeMode, isDF, *tableRate) < 0) {
-            LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_, resultToMessage(resultCode_));
+            LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_, failure());
             return abandonFile();
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
         // The caller reports the error; the half-built file goes and the next close
-        // returns the failure instead of saving.
+        // returns the failure instead of saving. The message keeps the file it concerns.
         resultCode_ = -1;
+        failure(e.what());
+        abandonFile();
+        throw;
+    } catch (...) {
+        resultCode_ = -1;
+        failure("unexpected error");
         abandonFile();
         throw;
     }
+    subject_.clear();
     return resultCode_;
 }
 
@@ -246,6 +265,7 @@ int32_t AAFWriter::writeComposition(const SyncInfo& syncInfo, const std::string&
     auto addFile = [&](const std::shared_ptr<MediaFileInfo>& info) -> int32_t {
         const auto& file = CHECKED_PTR(info);
         if (table.count(file->sourceURL)) return resultCode_;
+        subject_ = file->sourceURL;
         MasterMobEntry entry;
         if (makePhysicalAndFileAndMasterMob(info, entry) < 0) return resultCode_;
         table[file->sourceURL] = entry;
@@ -255,6 +275,7 @@ int32_t AAFWriter::writeComposition(const SyncInfo& syncInfo, const std::string&
     for (const auto* tracks : {&syncInfo.videoSyncTracks, &syncInfo.audioSyncTracks})
         for (const auto& track : *tracks)
             for (const auto& segment : track) AAF_PASS(addFile(segment.fileInfo));
+    subject_.clear();
 
     int32_t slotID = 2;
     uint32_t physicalTrack = 1;
@@ -315,8 +336,9 @@ int32_t AAFWriter::close()
         line_ = __LINE__;
         const int32_t closed = file_->close();
         resultCode_ = saved < 0 ? saved : closed;
+        subject_.clear();
         if (resultCode_ < 0)
-            LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_, resultToMessage(resultCode_));
+            LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_, failure());
         file_.reset();
         header_ = {};
         dictionary_ = {};
@@ -383,6 +405,7 @@ int32_t AAFWriter::appendComponent_TimelineSlot(aaf::Mob& mob, const VectorSyncF
         }
         int64_t clipLength = end - start;
         const auto& file = CHECKED_PTR(segment.fileInfo);
+        subject_ = file->sourceURL;
         // A source clip may only name a master slot that exists; a segment whose slot is
         // missing keeps its place on the timeline as a filler.
         const auto entry = table.find(file->sourceURL);
@@ -434,6 +457,7 @@ int32_t AAFWriter::appendComponent_TimelineSlot(aaf::Mob& mob, const VectorSyncF
         }
         previousEnd = end;
     }
+    subject_.clear();
     return resultCode_;
 }
 
@@ -488,8 +512,8 @@ int32_t AAFWriter::makePhysicalAndFileAndMasterMob(const std::shared_ptr<MediaFi
             // Sound slots count samples; a track without a sample rate cannot be described.
             resultCode_ = -1;
             line_ = __LINE__;
-            LOG_WARN("aafwriter line: {} error_code: {} message: audio track {} of {} has no sample rate", line_,
-                     resultCode_, audio.sourceTrackID, info.sourceURL);
+            LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_,
+                     failure(fmt::format("audio track {} has no sample rate", audio.sourceTrackID)));
             return resultCode_;
         }
     }
@@ -663,7 +687,9 @@ int32_t AAFWriter::makeFileSourceMob(const MediaFileInfo& fileInfo, int64_t fram
                 resultCode_ = -1;
                 line_ = __LINE__;
                 LOG_WARN("aafwriter line: {} error_code: {} message: {}", line_, resultCode_,
-                         resultToMessage(resultCode_));
+                         failure(fmt::format("audio track {} cannot be described as PCM sound: {} channels of {} "
+                                             "bits at {} Hz",
+                                             audio.sourceTrackID, audio.channelCount, audio.bitDepth, sr)));
                 return resultCode_;
             }
             blockAlign = static_cast<uint16_t>(align);
@@ -801,6 +827,18 @@ int32_t AAFWriter::reduceFraction(int32_t a, int32_t b, int32_t& numerator, int3
     numerator = a / g;
     denominator = b / g;
     return g;
+}
+
+std::string AAFWriter::lastError() const { return lastError_; }
+
+std::string AAFWriter::failure(const std::string& reason)
+{
+    if (!lastError_.empty()) return lastError_;
+    std::string why = reason.empty() ? resultToMessage(resultCode_) : reason;
+    if (why.empty()) why = fmt::format("AAF error {}", resultCode_);
+    const std::string& file = subject_.empty() ? filePath_ : subject_;
+    lastError_ = file.empty() ? why : file + ": " + why;
+    return lastError_;
 }
 
 std::string AAFWriter::resultToMessage(int32_t code)

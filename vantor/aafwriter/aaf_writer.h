@@ -26,6 +26,9 @@ public:
 
     // Result of setting up the writer; negative when AAF files cannot be written.
     int32_t status() const;
+    // The first failure of the current export as "<file>: <reason>", the file being the
+    // media file the failing step wrote, else the AAF file; empty while nothing failed.
+    std::string lastError() const;
 
     int32_t newFile(const std::string& filePath, const std::optional<std::string>& productVersion = std::nullopt,
                     const std::optional<std::string>& productName = std::nullopt,
@@ -97,11 +100,16 @@ private:
                              bool isLinearTimeMode, bool isDF, const sync_timecode::Rate& tableRate);
     int32_t abandonFile();
     bool muted(const AudioTrack& track, int32_t channel) const;
+    // Records the current failure (first one wins) and returns its text: reason, else the
+    // result code's message, else the code itself; never empty.
+    std::string failure(const std::string& reason = {});
 
     int32_t resultCode_ = 0;
     int32_t line_ = 0;
     float rate_ = 25;
     std::string filePath_;
+    std::string subject_;    // media file of the step in progress; empty for the composition
+    std::string lastError_;  // see lastError
     std::unique_ptr<aaf::File> file_;
     aaf::Header header_;
     aaf::Dictionary dictionary_;

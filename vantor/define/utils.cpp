@@ -134,6 +134,41 @@ std::string WideToUtf8(const std::wstring& text)
     return out;
 }
 
+std::string NonRegularFileStatus(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status target = fs::status(path, error);
+    if (!error && fs::is_regular_file(target)) return {};
+    if (error) {
+        if (error == std::errc::too_many_symbolic_link_levels) return "link_loop";
+        std::error_code linkError;
+        const fs::file_status own = fs::symlink_status(path, linkError);
+        if (!linkError && fs::is_symlink(own))
+            return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory
+                       ? "dangling_link"
+                       : "unreadable";
+        if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) return "missing";
+        return "unreadable";
+    }
+    switch (target.type()) {
+    case fs::file_type::not_found:
+        return "missing";
+    case fs::file_type::directory:
+        return "directory";
+    case fs::file_type::fifo:
+        return "fifo";
+    case fs::file_type::socket:
+        return "socket";
+    case fs::file_type::block:
+        return "block_device";
+    case fs::file_type::character:
+        return "character_device";
+    default:
+        return "not_regular_file";
+    }
+}
+
 std::string UrlEncodePath(const std::string& text)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";

@@ -21,6 +21,13 @@ std::string WideToUtf8(const std::wstring& text);
 
 std::string UrlEncodePath(const std::string& text);
 
+// Why a path cannot be read as a media file, as one status word; empty when it names a
+// regular file (links followed). The words: "directory", "fifo", "socket", "block_device",
+// "character_device", "dangling_link", "link_loop", "missing", "not_regular_file" (any
+// other kind) and "unreadable" (the kind cannot be told, e.g. a folder without search
+// rights on the way). Opens nothing, so a FIFO or a device never blocks the caller.
+std::string NonRegularFileStatus(const std::string& path);
+
 // The name an export takes from its target: the file name at the end of the path, up to
 // the first occurrence of the extension in it ("/out/cut.xml.d/day1.xml" gives day1,
 // "C:/out/scene.aaf.bak" gives scene).

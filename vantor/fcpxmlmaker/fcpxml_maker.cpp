@@ -41,3 +41,8 @@ bool FcpXMLMaker::save(const std::string& filePath)
 {
     return impl_->save(filePath);
 }
+
+const std::string& FcpXMLMaker::saveError() const
+{
+    return impl_->saveError;
+}

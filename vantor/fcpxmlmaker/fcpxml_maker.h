@@ -20,6 +20,8 @@ public:
     void writeLibrary(const SyncInfo& syncInfo, const std::string& name, float fps, int32_t audioRate,
                       bool isLinearTimeMode, bool includeSyncedClips);
     bool save(const std::string& filePath);
+    // Why the last save failed; empty when it did not.
+    const std::string& saveError() const;
 
 private:
     struct Impl;

@@ -55,6 +55,7 @@ struct FcpXMLMaker::Impl {
     explicit Impl(int32_t version);
 
     // ---- State -------------------------------------------------------------
+    std::string saveError;  // why save failed
     std::vector<fcpxml::AudioExportRecord> audioExports;
     int32_t version = 0;
     int32_t syncGroupCounter = 1;

@@ -45,10 +45,11 @@ bool FcpXMLMaker::Impl::save(const std::string& path)
 {
     const fs::path target(path);
 
+    saveError.clear();
     if (audioExports.empty()) {
         StringWriter writer;
         document.save(writer, "\t", kSaveFlags, pugi::encoding_auto);
-        return WriteFileAtomically(path, writer.text);
+        return WriteFileAtomically(path, writer.text, &saveError);
     }
 
     fs::path folder;
@@ -86,6 +87,7 @@ bool FcpXMLMaker::Impl::save(const std::string& path)
         return true;
     } catch (const std::exception& e) {
         LOG_ERROR("FCPXML audio export failed: {}", e.what());
+        saveError = e.what();
         if (created) {
             std::error_code ignored;
             fs::remove_all(folder, ignored);

@@ -214,6 +214,16 @@ std::vector<int32_t> FfmpegDecoder::Impl::getFFmpegVideoAudioBaseInfo(MediaFileI
         case AVMEDIA_TYPE_AUDIO: {
             // MXF imports may be limited to the first streams; every later one is left out.
             if (audioCounter > audioLimit) break;
+            // A stream no decoder reads is no sound: it would be offered for playback and
+            // carry its declared channels (any number a broken header claims) into every
+            // export. It leaves no trace, like a stream the MXF choice leaves out.
+            if (const std::string problem = decoderProblem(par); !problem.empty()) {
+                LOG_WARN("AUDIO_TRACK_NOT_DECODABLE path={} avStreamIndex={} codecID={} codecName={} channels={} "
+                         "reason={}",
+                         filePath, stream->index, static_cast<int>(par->codec_id), avcodec_get_name(par->codec_id),
+                         par->ch_layout.nb_channels, problem);
+                break;
+            }
             AudioTrack track;
             track.trackNumber = static_cast<int16_t>(audioCounter);
             track.sourceTrackID = track.mediaTrackID =
@@ -308,13 +318,19 @@ std::string FfmpegDecoder::Impl::readAudioTC(MediaFileInfo& info, int trackID, i
     if (!formatContext) return {};
 
     audioStreamIndexes.clear();
-    for (unsigned i = 0; i < formatContext->nb_streams; ++i)
-        if (formatContext->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
-            audioStreamIndexes.push_back(formatContext->streams[i]->index);
-    if (trackID < 0 || trackID > static_cast<int>(audioStreamIndexes.size())) return {};
+    // The k-th track of the record is the k-th audio stream that decodes: the import left
+    // the others out (see getFFmpegVideoAudioBaseInfo).
+    std::vector<int32_t> decodable;
+    for (unsigned i = 0; i < formatContext->nb_streams; ++i) {
+        const AVStream* stream = formatContext->streams[i];
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+        audioStreamIndexes.push_back(stream->index);
+        if (decoderProblem(stream->codecpar).empty()) decodable.push_back(stream->index);
+    }
+    if (trackID < 0 || trackID > static_cast<int>(decodable.size())) return {};
 
-    std::vector<int32_t> chosen = audioStreamIndexes;
-    if (trackID > 0) chosen = {audioStreamIndexes[trackID - 1]};
+    std::vector<int32_t> chosen = decodable;
+    if (trackID > 0) chosen = {decodable[trackID - 1]};
     const std::vector<AudioTrackSamples> samples =
         readAudioTrackDataAndFirstFrame(readSource(), chosen, false, nullptr, 360, 200);
 
@@ -414,6 +430,17 @@ int FfmpegDecoder::getMediaFileInfo(std::shared_ptr<MediaFileInfo> info, int fir
     fillFileBaseInfo(d.filePath, record);
     getFileInfoByExifTool(d.filePath, record);
     std::vector<int32_t> audioStreams = d.getFFmpegVideoAudioBaseInfo(record);
+    if (record.audioTracks.empty()) {
+        // Nothing to show or hear: no sound track that decodes and no picture that opens.
+        const std::string pictureProblem =
+            d.videoStreamIndex < 0 ? std::string("no video stream")
+                                   : decoderProblem(d.formatContext->streams[d.videoStreamIndex]->codecpar);
+        if (!pictureProblem.empty()) {
+            LOG_ERROR("MEDIA_NOT_DECODABLE path={} status=no_decodable_stream streams={} audioStreams={} picture={}",
+                      d.filePath, d.formatContext->nb_streams, d.audioStreamIndexes.size(), pictureProblem);
+            return -1;
+        }
+    }
 
     record.timeCode.bwf = readBwfTimecode(d.filePath);
     if (record.timeCode.bwf.isWave) record.xmlMateData = record.timeCode.bwf.ixmlText;

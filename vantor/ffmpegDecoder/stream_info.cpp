@@ -122,6 +122,20 @@ std::string trimSpaces(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
+std::string decoderProblem(const AVCodecParameters* par)
+{
+    if (!par) return "decoder_not_found";
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    if (!codec) return "decoder_not_found";
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    if (!ctx) return "decoder_open_failed: out of memory";
+    int result = avcodec_parameters_to_context(ctx, par);
+    if (result >= 0) result = avcodec_open2(ctx, codec, nullptr);
+    avcodec_free_context(&ctx);
+    if (result < 0) return "decoder_open_failed: " + ffmpegErrorText(result);
+    return {};
+}
+
 std::string ffmpegErrorText(int code)
 {
     char text[64] = {0};

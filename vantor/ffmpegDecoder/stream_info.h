@@ -8,6 +8,7 @@
 #include <string>
 
 struct AVStream;
+struct AVCodecParameters;
 
 // Clockwise display rotation of a video stream: 0, 90, 180 or 270. Invalid rotation
 // data is logged as a warning and reads as 0.
@@ -24,6 +25,11 @@ std::optional<double> rotateTagValue(const AVStream* stream);
 
 // The stream's duration in seconds when it is at least one microsecond.
 bool streamDurationSeconds(const AVStream* stream, double& seconds);
+
+// Empty when FFmpeg has a decoder for the stream's codec and it opens with the stream's
+// parameters; otherwise why not: "decoder_not_found" or "decoder_open_failed: " and
+// FFmpeg's reason.
+std::string decoderProblem(const AVCodecParameters* par);
 
 // FFmpeg's message for an error code.
 std::string ffmpegErrorText(int code);

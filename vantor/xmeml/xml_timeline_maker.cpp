@@ -245,6 +245,7 @@ bool XmlTimelineMaker::Impl::write(const std::string& path, const std::string& n
     std::string error;
     if (!WriteFileAtomically(path, output.text, &error)) {
         LOG_ERROR("xmeml save failed: {}", error);
+        saveError = error;
         return false;
     }
     LOG_INFO("xmeml saved: {} ({} bytes)", path, output.text.size());
@@ -408,6 +409,11 @@ void XmlTimelineMaker::Impl::appendSyncedLinks(pugi::xml_node clipItem, const st
 XmlTimelineMaker::XmlTimelineMaker(int32_t type) : impl_(std::make_unique<Impl>(type)) {}
 
 XmlTimelineMaker::~XmlTimelineMaker() = default;
+
+const std::string& XmlTimelineMaker::saveError() const
+{
+    return impl_->saveError;
+}
 
 bool XmlTimelineMaker::write(const std::string& path, const std::string& name, const SyncInfo& syncInfo, float fps,
                              bool isDF, int32_t audioRate, int32_t width, int32_t height, bool includeSyncedClips,

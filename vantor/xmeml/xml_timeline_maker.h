@@ -21,6 +21,8 @@ public:
     // edit rate", "unsupported export timecode rate", "invalid XML timecode rate").
     bool write(const std::string& path, const std::string& name, const SyncInfo& syncInfo, float fps, bool isDF,
                int32_t audioRate, int32_t width, int32_t height, bool includeSyncedClips, bool isLinearTimeMode);
+    // Why the last write could not save the document; empty when it could.
+    const std::string& saveError() const;
 
 private:
     struct Impl;

@@ -22,6 +22,7 @@ struct XmlTimelineMaker::Impl {
     pugi::xml_document document;
     pugi::xml_node root;
     int32_t type = 0;  // 0 Premiere Pro, 1 Final Cut Pro 7
+    std::string saveError;  // why the document could not be saved
     SyncSetting settings;
     float fps = 25;
 
