@@ -160,6 +160,9 @@ TEST_F(SettingsDialogTest, PagesMenusAndLanguageChoice)
     EXPECT_EQ(dialog->close_button->pos(), QPoint(dialog->content->width() - 48 - 20, 18));
     PersonalSystemPage* page = dialog->system_settings;
     EXPECT_EQ(page->left_tab_container->count(), 3);
+    // This build has no service address: the about pane says so instead of "latest version".
+    EXPECT_EQ(page->_about_setting->_version_tip_label->text(), I18nMixin::translate("setting_about_no_service"));
+    EXPECT_FALSE(page->_about_setting->_update_button->isVisible());
     app_tests::save_screen(dialog, "settings_personal_language_en");
     dialog->go_to_sync();
     app_tests::save_screen(dialog, "settings_dialog_sync_en");

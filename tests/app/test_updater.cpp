@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app_test_support.h"
@@ -147,7 +148,9 @@ TEST_F(VersionCheck, RedirectsOnlyWithinTheOrigin)
         server.clear_requests();
         const auto [newer, information] = check();
         EXPECT_EQ(newer, c.followed) << c.name;
-        EXPECT_EQ(server.requests().size(), c.followed ? 2 : 1) << c.name;
+        const bool reached = std::any_of(server.requests().begin(), server.requests().end(),
+                                         [](const auto& r) { return r.url.path() == "/api/moved/"; });
+        EXPECT_EQ(reached, c.followed) << c.name;
     }
 }
 
