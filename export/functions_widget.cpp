@@ -13,6 +13,7 @@
 #include "components/hovered_icon_button.h"
 #include "components/label.h"
 #include "components/notices/toast_manager.h"
+#include "settings/setting_dialog_manager.h"
 #include "userbits/user_bits_widget.h"
 
 namespace clavory {
@@ -206,8 +207,13 @@ void FunctionsWidget::open_feed_back() { show_settings_dialog(SettingsPage::Feed
 
 void FunctionsWidget::show_settings_dialog(SettingsPage page)
 {
-    const char* name = page == SettingsPage::Sync ? "sync settings" : page == SettingsPage::System ? "system" : "feedback";
-    app_log::warn("open settings ({}): the settings dialog is not part of this build yet", name);
+    SettingDialogManager& manager = SettingDialogManager::instance();
+    if (page == SettingsPage::Sync)
+        manager.show_dialog(window());
+    else if (page == SettingsPage::System)
+        manager.show_system(window());
+    else
+        manager.show_feedback(window());
 }
 
 }  // namespace clavory

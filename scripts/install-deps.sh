@@ -14,6 +14,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   ffmpeg libimage-exiftool-perl libxml2-utils xvfb xauth x11-utils openssl
   libgsf-1-dev libltc-dev locales
+  # update packages (zip) are read with libarchive
+  libarchive-dev
   clang-14 libclang-rt-14-dev
   # SVG pictures (style sheets name some), the artwork and font builds, the CJK font
   libqt6svg6 librsvg2-bin python3-fonttools fonts-inter fonts-noto-cjk

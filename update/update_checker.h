@@ -1,7 +1,7 @@
 #pragma once
 // What the application needs of the update checker: the housekeeping before a
 // check, the check itself (run on a worker thread) and the new-version notice.
-// Until the updater is built the process has one that never finds a version.
+// The process's checker asks the maker's service (ServiceUpdateChecker).
 
 #include <memory>
 #include <optional>

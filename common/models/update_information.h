@@ -19,11 +19,15 @@ public:
     const QString& uri() const { return _uri; }
     // The package's MD5 as the service gave it.
     const std::optional<QString>& checksum() const { return _checksum; }
+    // The package's SHA-256 when the service gave one; checked in place of the MD5.
+    const std::optional<QString>& sha256() const { return _sha256; }
+    void set_sha256(std::optional<QString> digest) { _sha256 = std::move(digest); }
 
 private:
     QString _version;
     QString _uri;
     std::optional<QString> _checksum;
+    std::optional<QString> _sha256;
 };
 
 }  // namespace clavory

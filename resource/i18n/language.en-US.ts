@@ -927,5 +927,17 @@
         <source>xml_xml_tips_more_title</source>
         <translation>Important note</translation>
     </message>
+    <message>
+        <source>setting_about_no_service</source>
+        <translation>Update checks are not available in this build.</translation>
+    </message>
+    <message>
+        <source>setting_feedback_no_service</source>
+        <translation>This build cannot send feedback.</translation>
+    </message>
+    <message>
+        <source>update_no_download_page</source>
+        <translation>This build has no download page.</translation>
+    </message>
 </context>
 </TS>

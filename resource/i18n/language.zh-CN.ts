@@ -923,5 +923,17 @@
         <source>xml_xml_tips_more_title</source>
         <translation>重要提示</translation>
     </message>
+    <message>
+        <source>setting_about_no_service</source>
+        <translation>此版本不提供更新检查。</translation>
+    </message>
+    <message>
+        <source>setting_feedback_no_service</source>
+        <translation>此版本无法发送反馈。</translation>
+    </message>
+    <message>
+        <source>update_no_download_page</source>
+        <translation>此版本没有下载页面。</translation>
+    </message>
 </context>
 </TS>

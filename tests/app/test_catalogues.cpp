@@ -17,6 +17,9 @@ namespace {
 
 // Every key of the English catalogue; the Chinese one holds all but "install_uninstall_text".
 const char* const kKeys[] = {
+    "setting_about_no_service",
+    "setting_feedback_no_service",
+    "update_no_download_page",
     "navigation_bar_about_copyright",
     "navigation_bar_file",
     "navigation_bar_file_edit",

@@ -192,10 +192,28 @@ void LoopbackHttpsServer::on_ready_read(QSslSocket* socket)
         if (response.hold) continue;
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
         reply += "Content-Type: " + response.content_type + "\r\n";
-        reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        const bool closing = response.close || response.content_length == -2;
+        if (response.content_length >= 0)
+            reply += "Content-Length: " + QByteArray::number(response.content_length) + "\r\n";
+        else if (response.content_length == -1 && response.chunk_size == 0)
+            reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        if (response.chunk_size > 0) reply += "Transfer-Encoding: chunked\r\n";
         for (const auto& [name, value] : response.headers) reply += name + ": " + value + "\r\n";
-        reply += "Connection: keep-alive\r\n\r\n" + response.body;
-        socket->write(reply);
+        reply += closing ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
+        QByteArray body = response.body;
+        if (response.stall_after >= 0) body.truncate(response.stall_after);
+        if (response.chunk_size > 0) {
+            QByteArray coded;
+            for (qsizetype at = 0; at < body.size(); at += response.chunk_size) {
+                const QByteArray piece = body.mid(at, response.chunk_size);
+                coded += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+            }
+            if (response.stall_after < 0) coded += "0\r\n\r\n";
+            body = coded;
+        }
+        socket->write(reply + body);
+        if (response.stall_after >= 0) continue;
+        if (closing) socket->disconnectFromHost();
     }
     socket->setProperty(kPending, buffer);
 }

@@ -46,6 +46,15 @@ public:
         QList<std::pair<QByteArray, QByteArray>> headers;
         // Keeps the request unanswered, for a client's timeout.
         bool hold = false;
+        // Sends the body in chunked transfer coding, pieces of this size (0: not chunked).
+        qsizetype chunk_size = 0;
+        // Announces this Content-Length instead of the body's (-1: the body's;
+        // -2: none at all, the end of the body then closes the connection).
+        qint64 content_length = -1;
+        // Sends the head and this many body bytes, then neither more nor the end (-1: all).
+        qsizetype stall_after = -1;
+        // Closes the connection once the reply is written.
+        bool close = false;
     };
 
     using Route = std::function<Response(const Request&)>;
