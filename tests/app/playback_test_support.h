@@ -13,6 +13,7 @@
 #include "common/vantor_wrapper.h"
 #include "player/mpv_port.h"
 #include "player/player.h"
+#include "player/player_sync_manager.h"
 
 namespace app_tests {
 
@@ -146,7 +147,11 @@ public:
     explicit RecordingPort(QWidget* panel) : MpvPort(panel), _widget(new QWidget(panel)) {}
     QWidget* widget() const override { return _widget; }
     void command_async(const QVariant& params) override { commands << params.toList(); }
-    void set_property_async(const QString& name, const QVariant& value) override { writes.append({name, value}); }
+    void set_property_async(const QString& name, const QVariant& value) override
+    {
+        if (name == refuse_property) throw std::runtime_error("the port refused " + name.toStdString());
+        writes.append({name, value});
+    }
     int get_property_async(const QString&, quint64) override { return -1; }
     QVariantMap take_property_reply(quint64) override { return {}; }
 
@@ -171,6 +176,7 @@ public:
 
     QList<QVariantList> commands;
     QList<std::pair<QString, QVariant>> writes;
+    QString refuse_property;
 
 private:
     QWidget* _widget;
@@ -186,5 +192,35 @@ inline RecordingPort* port_of(const clavory::Player* player)
 {
     return static_cast<RecordingPort*>(player->mpv_port());
 }
+
+// The window's video player, its playback manager with recording audio
+// players, and a time source the test moves by hand.
+struct ManagerHost {
+    ManagerHost()
+        : bridge(SyncBridge::installed()),
+          video(recording_player(&window, true, 0)),
+          manager(
+              video, [](QWidget* parent, int index) { return recording_player(parent, false, index); },
+              [this] { return now; })
+    {
+        window.resize(640, 460);
+    }
+    ~ManagerHost() { SyncBridge::installed().forget(); }
+
+    // One clock tick at the given time of the time source.
+    void tick_at(double seconds)
+    {
+        now = seconds;
+        manager.on_tick();
+    }
+    clavory::Player* audio(int index) const { return manager.audio_players.value(index).data(); }
+    int page() const { return video->stacked_widget->currentIndex(); }
+
+    SyncBridge& bridge;
+    double now = 0;
+    QWidget window;
+    clavory::Player* video;
+    clavory::PlayerSyncManager manager;
+};
 
 }  // namespace app_tests
