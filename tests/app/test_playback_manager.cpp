@@ -211,7 +211,6 @@ TEST_F(Manager, OneFileAlonePlaysWithItsOwnSound)
     ASSERT_TRUE(host.video->media_file);
     EXPECT_EQ(app_tests::port_of(host.video)->written("mute").value(0), "no");
     EXPECT_EQ(host.page(), 0);
-    app_tests::save_screen(&host.window, "playback_single_file");
 
     // A drag keeps the player and only moves it.
     host.manager.on_total_slider_moved(3000);

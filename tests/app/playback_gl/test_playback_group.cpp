@@ -175,6 +175,18 @@ TEST_F(GroupPlayback, AMissingFileIsReportedAndPlaybackStops)
     EXPECT_TRUE(missing->is_paused());
 }
 
+TEST_F(GroupPlayback, OneFileAlonePlaysFromItsStart)
+{
+    sync(s_sound2);
+    manager->start_single_file(QString::fromStdString(s_clip));
+    ASSERT_TRUE(manager->is_single_file_mode());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->media_file && time_pos(video).value_or(0) > 1.5; }, kTimeoutMs))
+        << "the clip never played";
+    EXPECT_EQ(video->stacked_widget->currentIndex(), 0);
+    for (const auto& player : manager->audio_players) EXPECT_FALSE(player->media_file);
+    app_tests::save_screen(window.get(), "playback_single_file");
+}
+
 int main(int argc, char** argv)
 {
     app_tests::test_settings_folder();
