@@ -139,7 +139,12 @@ Player::Player(const PortFactory& port_factory, QWidget* parent, bool enable_vid
     construct(port_factory);
 }
 
-Player::~Player() = default;
+Player::~Player()
+{
+    // The widget outlives this object's members during QWidget's teardown:
+    // nothing it reports may reach them any more.
+    if (_mpv) _mpv->disconnect(this);
+}
 
 void Player::construct(const PortFactory& port_factory)
 {

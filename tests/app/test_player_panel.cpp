@@ -17,6 +17,7 @@
 #include "components/slider.h"
 #include "components/toggle_button.h"
 #include "player/player.h"
+#include "resources.h"
 #include "player_test_support.h"
 
 using namespace clavory;
@@ -33,7 +34,11 @@ public:
     }
 
     QWidget* widget() const override { return _widget; }
-    void command_async(const QVariant& params) override { commands << params.toList(); }
+    void command_async(const QVariant& params) override
+    {
+        if (throw_on_command) throw std::runtime_error("command queue broken");
+        commands << params.toList();
+    }
     void set_property_async(const QString& name, const QVariant& value) override { writes.append({name, value}); }
     int get_property_async(const QString& name, quint64 request_id) override
     {
@@ -77,6 +82,7 @@ public:
     QSet<quint64> answered;
     QHash<QString, int> refused;
     bool throw_on_take = false;
+    bool throw_on_command = false;
 
 private:
     QWidget* _widget;
@@ -102,30 +108,7 @@ protected:
 
 MediaFilePtr movie(int rotation = 0, int width = 1920, int height = 1080, int audio_tracks = 1)
 {
-    auto info = std::make_shared<MediaFileInfo>();
-    info->sourceURL = kMovie.toStdString();
-    if (width > 0) {
-        VideoTrack video;
-        video.codecName = "h264";
-        video.videoWidth = width;
-        video.videoHeight = height;
-        video.displayRotation = rotation;
-        const bool turned = rotation == 90 || rotation == 270;
-        video.displayWidth = turned ? height : width;
-        video.displayHeight = turned ? width : height;
-        info->videoTracks.push_back(video);
-    }
-    for (int i = 0; i < audio_tracks; ++i) {
-        AudioTrack audio;
-        audio.codecName = "pcm_s16le";
-        audio.channelCount = 2;
-        info->audioTracks.push_back(audio);
-    }
-    auto file = std::make_shared<MediaFile>();
-    file->filepath = kMovie;
-    file->media_info = info;
-    file->is_video = true;
-    return file;
+    return app_tests::make_media_file(kMovie, width, height, rotation, audio_tracks);
 }
 
 TrackOptions options_for(QList<AudioTrackOptions> tracks)
@@ -148,7 +131,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_bridge = &app_tests::QuietBridge::installed();
-        app_tests::link_resource_folder();
+        clavory::register_resources();
     }
 
     void SetUp() override
@@ -245,6 +228,8 @@ TEST_F(PlayerPanel, ScreensControlsAndDimmingFollowTheImportedFiles)
     panel->show_audio_screen();
     EXPECT_EQ(panel->stacked_widget->currentIndex(), 1);
     EXPECT_FALSE(panel->audio_default_image_label->isHidden());
+    EXPECT_EQ(panel->audio_default_image_label->pixmap().width(), 580);
+    app_tests::save_screen(panel.get(), "player_panel_audio_page");
     panel->show_black_screen();
     EXPECT_EQ(panel->stacked_widget->currentIndex(), 2);
 
@@ -575,6 +560,22 @@ TEST_F(PlayerPanel, AFaultInsideATimerSlotIsLoggedAndLeavesThePanelRunning)
     port->throw_on_take = false;
     port->answer("a", 1);
     QTRY_VERIFY_WITH_TIMEOUT(port->replies.isEmpty(), 10000);
+}
+
+TEST_F(PlayerPanel, AFailingVideoLoadIsClearedAndPassedOnAndAGuardedSeekIsNot)
+{
+    auto panel = make();
+    panel->play_video_file_async(movie(), false, std::nullopt, options_for({stereo(0.5)}));
+    answer_probe(*panel);
+    port->throw_on_command = true;
+    EXPECT_THROW(panel->play_video_file_async(movie()), std::runtime_error);
+    EXPECT_FALSE(panel->media_file);
+    EXPECT_TRUE(panel->lavfi_complex().isEmpty());
+    EXPECT_EQ(panel->rotation_stage(), "idle");
+    EXPECT_EQ(sink->count(spdlog::level::err, "stop failed media load: path=/media/A001.mov"), 1);
+
+    EXPECT_NO_THROW(panel->seek_async(5.0));
+    EXPECT_THROW(panel->seek(5.0), std::runtime_error);
 }
 
 CLAVORY_APP_TEST_MAIN()

@@ -8,7 +8,9 @@
 #include "app_test_support.h"
 #include "lumaview/widget_test_main.h"
 #include "media_fixtures.h"
+#include "components/toggle_button.h"
 #include "player/player.h"
+#include "resources.h"
 #include "player_test_support.h"
 
 using namespace clavory;
@@ -22,7 +24,7 @@ protected:
     static void SetUpTestSuite()
     {
         app_tests::QuietBridge::installed();
-        app_tests::link_resource_folder();
+        clavory::register_resources();
         s_folder = new fixtures::TempDir;
         s_clip = QString::fromStdString(s_folder->file("two_tracks.mov"));
         s_made = fixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=10", "-f", "lavfi",
@@ -42,27 +44,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
     }
 
-    static MediaFilePtr clip(const QString& path)
-    {
-        auto info = std::make_shared<MediaFileInfo>();
-        info->sourceURL = path.toStdString();
-        VideoTrack video;
-        video.codecName = "mpeg4";
-        video.videoWidth = video.displayWidth = 320;
-        video.videoHeight = video.displayHeight = 180;
-        info->videoTracks.push_back(video);
-        for (int i = 0; i < 2; ++i) {
-            AudioTrack audio;
-            audio.codecName = "pcm_s16le";
-            audio.channelCount = 2;
-            info->audioTracks.push_back(audio);
-        }
-        auto file = std::make_shared<MediaFile>();
-        file->filepath = path;
-        file->media_info = info;
-        file->is_video = true;
-        return file;
-    }
+    static MediaFilePtr clip(const QString& path) { return app_tests::make_media_file(path, 320, 180, 0, 2, "mpeg4"); }
 
     static TrackOptions both_tracks(const QString& path)
     {
@@ -91,7 +73,9 @@ TEST_F(PlayerPlayback, AClipWithTwoSoundTracksPlaysThroughTheMix)
     panel->play_video_file_async(clip(s_clip), false, 2.0, both_tracks(s_clip));
     EXPECT_TRUE(panel->lavfi_complex().endsWith("amix=inputs=2[ao]")) << panel->lavfi_complex().toStdString();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, kTimeoutMs)) << "the file never loaded";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty() || !failed.isEmpty(); }, kTimeoutMs))
+        << "the file never loaded";
+    ASSERT_TRUE(failed.isEmpty()) << "libmpv refused the graph";
     EXPECT_EQ(panel->filepath(), s_clip);
     EXPECT_EQ(panel->loadfile_takes_playlist_index(), false);  // libmpv 0.35 takes url, flags, options
     panel->play_async();
@@ -107,6 +91,7 @@ TEST_F(PlayerPlayback, AClipWithTwoSoundTracksPlaysThroughTheMix)
     panel->set_timecode(QStringLiteral("01:00:03:00"));
     panel->remove_controller_opacity();
     panel->setEnabled(true);
+    panel->play_btn->setChecked(true);  // as the playback manager shows playing
     app_tests::save_screen(panel.get(), "player_panel_playing");
 }
 
@@ -126,6 +111,26 @@ TEST_F(PlayerPlayback, AFileThatCannotBeOpenedIsReportedAndStopped)
     QSignalSpy loaded(panel->mpv_port(), &MpvPort::fileLoaded);
     panel->play_video_file_async(clip(s_clip), false, 0.0, both_tracks(s_clip));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, kTimeoutMs));
+}
+
+TEST_F(PlayerPlayback, AnAudioPanelPlaysTheOneTrackOfItsSegment)
+{
+    Player audio(nullptr, false, 1);
+    audio.mpv_port()->set_property_async("ao", QStringLiteral("null"));
+    auto second = std::make_shared<MediaFile>(*clip(s_clip));
+    second->audio_track_id = 2;
+    QSignalSpy loaded(audio.mpv_port(), &MpvPort::fileLoaded);
+    QSignalSpy failed(&audio, &Player::playback_failed);
+    audio.play_audio_file_async(second, 1.0, both_tracks(s_clip));
+    EXPECT_EQ(audio.lavfi_complex(), "[aid2]pan=stereo|c0=0.5*c0+0.5*c1|c1=0.5*c0+0.5*c1[ao]");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty() || !failed.isEmpty(); }, kTimeoutMs))
+        << "the file never loaded";
+    ASSERT_TRUE(failed.isEmpty()) << "libmpv refused the graph";
+    audio.play_async();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return audio.current_time() > 2.0; }, kTimeoutMs))
+        << "playback stood still at " << audio.current_time();
+    EXPECT_TRUE(failed.isEmpty());
+    EXPECT_EQ(audio.rotation_stage(), "idle");
 }
 
 int main(int argc, char** argv)
