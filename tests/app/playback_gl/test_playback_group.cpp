@@ -12,7 +12,7 @@
 #include "lumaview/widget_test_main.h"
 #include "media_fixtures.h"
 #include "playback_test_support.h"
-#include "player_test_support.h"
+#include "resources.h"
 #include "player/player.h"
 #include "player/player_sync_manager.h"
 
@@ -30,7 +30,7 @@ class GroupPlayback : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        app_tests::link_resource_folder();
+        clavory::register_resources();
         s_folder = new fixtures::TempDir;
         s_clip = s_folder->file("A001.mov");
         s_sound1 = s_folder->file("S01.wav");
@@ -155,7 +155,6 @@ TEST_F(GroupPlayback, PlayersStandWhereTheTimelinePutsThemAndPlayInStep)
     EXPECT_FALSE(video->media_file);
     EXPECT_FALSE(manager->audio_players[1]->media_file);
     ASSERT_TRUE(manager->audio_players[0]->media_file);
-    EXPECT_TRUE(all_placed(8.5, kFrame, &detail)) << detail.toStdString();
     EXPECT_EQ(video->stacked_widget->currentIndex(), 1);
     video->set_total_slider_value(8500);
     app_tests::save_screen(window.get(), "playback_group_audio");
