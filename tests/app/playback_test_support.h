@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
+#include <QTest>
 #include <QVariantList>
 #include <QWidget>
 
@@ -191,6 +194,25 @@ inline clavory::Player* recording_player(QWidget* parent, bool enable_video, int
 inline RecordingPort* port_of(const clavory::Player* player)
 {
     return static_cast<RecordingPort*>(player->mpv_port());
+}
+
+// Each player's own "time-pos" from its libmpv, all asked at once so that
+// every answer is of the same moment; none for a player that has no file or
+// does not answer within the wait.
+inline QList<std::optional<double>> own_positions(const QList<clavory::Player*>& players, int wait_ms = 5000)
+{
+    QList<std::optional<double>> answers(players.size());
+    int answered = 0;
+    for (int i = 0; i < players.size(); ++i)
+        players[i]->request_mpv_properties({{QStringLiteral("time-pos"), QVariant()}},
+                                           [&answers, &answered, i](const QVariantMap& values) {
+                                               const QVariant value = values.value(QStringLiteral("time-pos"));
+                                               if (value.isValid() && value.canConvert<double>())
+                                                   answers[i] = value.toDouble();
+                                               ++answered;
+                                           });
+    QTest::qWaitFor([&] { return answered == players.size(); }, wait_ms);
+    return answers;
 }
 
 // The window's video player, its playback manager with recording audio

@@ -74,19 +74,7 @@ protected:
             player->mpv_port()->set_property_async("ao", QStringLiteral("null"));
     }
 
-    // The player's own "time-pos", or none when it has no file or never answers.
-    static std::optional<double> time_pos(Player* player)
-    {
-        std::optional<double> answer;
-        bool answered = false;
-        player->request_mpv_properties({{QStringLiteral("time-pos"), QVariant()}}, [&](const QVariantMap& values) {
-            const QVariant value = values.value(QStringLiteral("time-pos"));
-            if (value.isValid() && value.canConvert<double>()) answer = value.toDouble();
-            answered = true;
-        });
-        QTest::qWaitFor([&] { return answered; }, 5000);
-        return answer;
-    }
+    static std::optional<double> time_pos(Player* player) { return app_tests::own_positions({player}).front(); }
 
     // Waits until every player that holds a file reports a position within
     // `tolerance` of where the timeline puts it at t.
@@ -140,9 +128,10 @@ TEST_F(GroupPlayback, PlayersStandWhereTheTimelinePutsThemAndPlayInStep)
     QTest::qWait(1200);
     ASSERT_FALSE(manager->is_paused());
     QList<double> timeline;
-    for (Player* player : manager->players())
-        if (player->media_file)
-            if (const auto pos = time_pos(player)) timeline << player->media_file->timeline_position(*pos);
+    const QList<Player*> players = manager->players();
+    const auto positions = app_tests::own_positions(players);
+    for (int i = 0; i < players.size(); ++i)
+        if (players[i]->media_file && positions[i]) timeline << players[i]->media_file->timeline_position(*positions[i]);
     ASSERT_EQ(timeline.size(), 3);
     const auto [low, high] = std::minmax_element(timeline.begin(), timeline.end());
     EXPECT_LT(*high - *low, 0.1) << *low << " to " << *high;
