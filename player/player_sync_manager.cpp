@@ -125,6 +125,7 @@ void PlayerSyncManager::on_sync_succeed()
     const auto& sync_info = sdk().sync_info();
     if (!sync_info) return;
     audio_file_track_indices.clear();
+    _warned_segments.clear();
     for (size_t i = 0; i < sync_info->audioSyncTracks.size(); ++i)
         for (const SyncFileInfo& segment : sync_info->audioSyncTracks[i]) {
             audio_file_track_indices[QString::fromStdString(segment.segmentId)] = int(i);
@@ -361,6 +362,9 @@ bool holds_member(const Player* player, const Group& group)
 Player* PlayerSyncManager::audio_player_at(int index, const MediaFile& for_file) const
 {
     if (index < 0 || index >= audio_players.size() || !audio_players[index]) {
+        // Once per segment, not on every tick.
+        if (_warned_segments.contains(for_file.segment_id)) return nullptr;
+        _warned_segments.insert(for_file.segment_id);
         app_log::warn("playback has no audio player {} for a segment: path={}, segment={}", index, for_file.filepath,
                       for_file.segment_id);
         return nullptr;

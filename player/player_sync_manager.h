@@ -19,6 +19,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include "common/track_options.h"
@@ -151,6 +152,7 @@ private:
     MediaFilePtr _single_file;
     GroupPtr _single_group;
     double _single_group_offset_time = 0.0;
+    mutable QSet<QString> _warned_segments;
 };
 
 }  // namespace clavory
