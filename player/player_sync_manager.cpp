@@ -629,7 +629,9 @@ void PlayerSyncManager::on_overall_progress_changed(double value)
 {
     if (is_single_file_mode()) reset();
     reset_players();
-    const double position = std::nearbyint(double(total_slider()->maximum()) * std::clamp(value, 0.0, 1.0));
+    // A ratio from 0 to 1; anything else is held to that range.
+    const double ratio = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
+    const double position = std::nearbyint(double(total_slider()->maximum()) * ratio);
     jump_to(int(position));
 }
 

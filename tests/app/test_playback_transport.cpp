@@ -3,6 +3,8 @@
 // the end of the timeline; seeks, slider jumps and frame steps land where the
 // frame rate of the shown file puts them.
 
+#include <cmath>
+
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -175,6 +177,8 @@ TEST_F(Transport, SeeksAndFastStepsStayInsideTheTimeline)
     EXPECT_DOUBLE_EQ(host.manager.current_time(), 10);
     host.manager.on_overall_progress_changed(0.5);
     EXPECT_DOUBLE_EQ(host.manager.current_time(), 5);
+    host.manager.on_overall_progress_changed(std::nan(""));  // no ratio: the start
+    EXPECT_DOUBLE_EQ(host.manager.current_time(), 0);
 }
 
 }  // namespace
