@@ -248,10 +248,10 @@ TEST(PlaybackSingleFile, ChannelVolumesOfTheFileAlone)
     for (const auto& c : cases) {
         settings.set_mute_audio_timecode_enabled(c.mute_timecode);
         const TrackOptions options = PlayerSyncManager::make_track_options_from_file(*media);
-        ASSERT_EQ(options.audio_tracks.value("/m/S01.wav").size(), 1);
+        const QList<AudioTrackOptions> tracks = options.audio_tracks.value("/m/S01.wav");
+        ASSERT_EQ(tracks.size(), 1);
         QList<double> volumes;
-        for (const auto& v : options.audio_tracks.value("/m/S01.wav")[0].channel_volumes)
-            volumes << channel_volume_value(v);
+        for (const auto& v : tracks[0].channel_volumes) volumes << channel_volume_value(v);
         EXPECT_EQ(volumes, c.volumes) << c.mute_timecode;
     }
     settings.set_mute_audio_timecode_enabled(true);
