@@ -80,6 +80,7 @@ inline FilePtr movie(const std::string& path, double seconds, float fps = 25, in
         AudioTrack track;
         track.sourceTrackID = int16_t(i + 1);
         track.channelCount = 2;
+        track.codecName = "pcm_s16le";
         file->audioTracks.push_back(track);
     }
     return file;
@@ -98,6 +99,7 @@ inline FilePtr sound(const std::string& path, double seconds, float fps = 25, in
     AudioTrack track;
     track.sourceTrackID = 1;
     track.channelCount = int16_t(channels);
+    track.codecName = "pcm_s16le";
     file->audioTracks.push_back(track);
     return file;
 }

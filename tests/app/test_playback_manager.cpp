@@ -58,6 +58,19 @@ TEST_F(Manager, ASyncMakesOneHiddenAudioPlayerPerTrackAndKeepsThem)
     EXPECT_EQ(host.manager.total_slider()->maximum(), 10000);
 }
 
+TEST_F(Manager, PlayersTakeTheRebuiltTrackOptionsOnceAfterASync)
+{
+    // The bridge rebuilds the options after announcing the result, without a
+    // signal; a file held at that moment is mixed by the rebuilt options.
+    auto clip = app_tests::movie("/m/A001.mov", 10, 25, 2);
+    const auto v = segment(clip, 0, 10);
+    host.bridge.sync_to(app_tests::sync_result({{v}}, {}, {{0, 10, {v}}}));
+    host.video->play_video_file_async(host.manager.groups().front()->files.front(), true, 0.0);
+    EXPECT_TRUE(host.video->lavfi_complex().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(host.video->lavfi_complex().isEmpty());
+}
+
 TEST_F(Manager, TicksLoadResumeAndStopTheSegmentsInTheirTime)
 {
     // A movie, and two sound segments of one track touching at 5 s.
