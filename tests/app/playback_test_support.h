@@ -1,5 +1,5 @@
 #pragma once
-// Pieces of the playback tests: a bridge without the library whose sync hands
+// Helpers of the playback tests: a bridge without the library whose sync hands
 // back a result the test built, builders of files, segments and layout groups,
 // and players whose libmpv port only records what it is asked.
 
@@ -121,13 +121,13 @@ inline SyncFileInfo segment(const FilePtr& file, double position, double length,
 
 // A sync result: video and audio tracks of segments, and the layout groups
 // (start, length and the segments they hold).
-struct LayoutSpec {
+struct LayoutPlan {
     double start = 0;
     double length = 0;
     std::vector<SyncFileInfo> segments;
 };
 inline SyncInfo sync_result(const VectorSyncFileInfos& video, const VectorSyncFileInfos& audio,
-                            const std::vector<LayoutSpec>& layout)
+                            const std::vector<LayoutPlan>& layout)
 {
     SyncInfo info;
     info.videoSyncTracks = video;
@@ -135,13 +135,13 @@ inline SyncInfo sync_result(const VectorSyncFileInfos& video, const VectorSyncFi
     for (const auto* tracks : {&video, &audio})
         for (const auto& track : *tracks)
             for (const auto& s : track) info.fileInfoMap[s.fileInfo->sourceURL] = s.fileInfo;
-    for (const LayoutSpec& spec : layout) {
+    for (const LayoutPlan& plan : layout) {
         auto group = std::make_shared<LayoutGroup>();
-        group->startPos = spec.start;
-        group->length = spec.length;
-        group->segments = spec.segments;
+        group->startPos = plan.start;
+        group->length = plan.length;
+        group->segments = plan.segments;
         info.layoutGroups.push_back(group);
-        info.length = std::max(info.length, spec.start + spec.length);
+        info.length = std::max(info.length, plan.start + plan.length);
     }
     return info;
 }
