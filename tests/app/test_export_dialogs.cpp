@@ -102,7 +102,7 @@ protected:
     void SetUp() override
     {
         if (!media().made) GTEST_SKIP() << "ffmpeg is not on PATH";
-        window = app_tests::make_main_window();
+        window = export_tests::make_main_window();
         window->setStyleSheet(window->styleSheet() + QString::fromLatin1(export_tests::kGalleryStyle));
         ExportFolderChooser::set_for_tests([this](QWidget*, const QString&) { return chosen_folder; });
         chosen_folder = folder.path();
@@ -166,7 +166,7 @@ TEST_F(ExportDialogs, AafAmaAndBatchAreWrittenAndReadBack)
         SCOPED_TRACE(c.name);
         auto* dialog = new ExportAAFDialog(window.get());
         dialog->show();
-        if (c.aaf_type == 0) app_tests::save_screen(window.get(), "export_aaf_dialog");
+        if (c.aaf_type == 0) export_tests::save_screen(window.get(), "export_aaf_dialog");
         choose_folder_and_name(dialog, dialog->file_name_input, dialog->select_folder_button, c.name);
         dialog->aaf_type_combo_box->set_current_index(c.aaf_type);
         // The media run at 25 fps: that row is chosen.
@@ -264,7 +264,7 @@ TEST_F(ExportDialogs, EveryXmlTargetWritesAValidDocument)
         dialog->show();
         choose_folder_and_name(dialog, dialog->file_name_input, dialog->select_folder_button, c.name);
         dialog->xml_format_combox->set_current_index(c.row);
-        app_tests::save_screen(window.get(), QStringLiteral("export_xml_dialog_") + QString::fromUtf8(c.name).replace(' ', '_'));
+        export_tests::save_screen(window.get(), QStringLiteral("export_xml_dialog_") + QString::fromUtf8(c.name).replace(' ', '_'));
         // 25 fps, 48 kHz and the smallest picture come from the media.
         EXPECT_EQ(dialog->project_frame_rate_combox->current_index(), 2);
         EXPECT_EQ(dialog->audio_format_combox->current_index(), 2);
@@ -305,10 +305,10 @@ TEST_F(ExportDialogs, XmlFormRefusesBadEntriesWithItsToasts)
     // A typed size switches to Custom; Premiere refuses one past its limit.
     dialog->video_width_input->setValue(10241);
     EXPECT_EQ(dialog->_current_resolution_option()->mode, ResolutionMode::Custom);
-    QTest::mouseClick(dialog->export_button, Qt::LeftButton);
+    export_tests::click(dialog->export_button);
     EXPECT_EQ(dialog->progress_dialog(), nullptr);
     dialog->file_name_input->clear();
-    QTest::mouseClick(dialog->export_button, Qt::LeftButton);
+    export_tests::click(dialog->export_button);
     EXPECT_EQ(dialog->progress_dialog(), nullptr);
     // A preset overwrites both fields again.
     const int uhd = dialog->video_formats().indexOf(preset_resolutions()[10]);
@@ -327,9 +327,9 @@ TEST_F(ExportDialogs, OkDuringTheWriteClosesBothAndTheFileIsStillComplete)
     choose_folder_and_name(dialog, dialog->file_name_input, dialog->select_folder_button, "early");
     dialog->xml_format_combox->set_current_index(4);
     QTimer::singleShot(0, [form] {
-        if (form && form->progress_dialog()) QTest::mouseClick(form->progress_dialog()->findChild<QPushButton*>("ok"), Qt::LeftButton);
+        if (form && form->progress_dialog()) export_tests::click(form->progress_dialog()->findChild<QPushButton*>("ok"));
     });
-    QTest::mouseClick(dialog->export_button, Qt::LeftButton);
+    export_tests::click(dialog->export_button);
     app_tests::flush_deletions();
     EXPECT_TRUE(form.isNull());
     VantorWrapper::instance().wait_for_exports();
@@ -356,7 +356,7 @@ TEST_F(ExportDialogs, WhileAnExportRunsASecondOneAndEditsOfTheResultAreRefused)
     auto* dialog = new ExportAAFDialog(window.get());
     dialog->show();
     choose_folder_and_name(dialog, dialog->file_name_input, dialog->select_folder_button, "second");
-    QTest::mouseClick(dialog->export_btn, Qt::LeftButton);
+    export_tests::click(dialog->export_btn);
     EXPECT_EQ(dialog->progress_dialog(), nullptr);
     ASSERT_TRUE(ToastManager::instance().info_bar);
     EXPECT_EQ(ToastManager::instance().info_bar->content, VantorWrapper::export_running_text());
