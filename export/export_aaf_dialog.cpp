@@ -96,28 +96,14 @@ void ExportAAFDialog::setup_ui()
     form->setHorizontalSpacing(16);
     int row = 0;
 
-    file_name_label = new Label;
-    form->addWidget(file_name_label, row, 0, Qt::AlignLeft);
-    file_name_input = new QLineEdit(QStringLiteral("Orvane AAF 1"));
-    file_name_input->setValidator(new SpcicalCharacterValidator(file_name_input));
-    form->addWidget(file_name_input, row++, 1);
-
-    if (is_macos()) {
-        form->setRowMinimumHeight(row, 40);
-        tags_label = new Label(translate("xml_tag"));
-        form->addWidget(tags_label, row, 0);
-        tag_combo_box = new MultiSelectionCombox(tags());
-        tag_combo_box->set_default_text(translate("export_tags_no"));
-        form->addWidget(tag_combo_box, row++, 1);
-    }
-
-    form->setRowMinimumHeight(row, 40);
-    location_label = new Label;
-    form->addWidget(location_label, row, 0);
-    select_folder_button = new QPushButton;
-    select_folder_button->setObjectName(QStringLiteral("selectfolder"));
+    row = _target.build(form, QStringLiteral("Orvane AAF 1"));
+    file_name_label = _target.file_name_label;
+    file_name_input = _target.file_name_input;
+    tags_label = _target.tags_label;
+    tag_combo_box = _target.tag_combo_box;
+    location_label = _target.location_label;
+    select_folder_button = _target.select_folder_button;
     connect(select_folder_button, &QPushButton::clicked, this, &ExportAAFDialog::select_location);
-    form->addWidget(select_folder_button, row++, 1);
 
     form->setRowMinimumHeight(row, 11);
     form->addWidget(new HorizontalLine, row++, 0, 1, 2);
@@ -170,16 +156,7 @@ void ExportAAFDialog::setup_ui()
 
 void ExportAAFDialog::_retranslate_ui()
 {
-    file_name_label->setText(translate("xml_filename"));
-    location_label->setText(translate("xml_where"));
-    const QString target = get_default_save_target();
-    if (target.isEmpty()) {
-        select_folder_button->setText(translate("Select an export location"));
-        _directory.clear();
-    } else {
-        select_folder_button->setText(button_text(target));
-        _directory = target;
-    }
+    _target.retranslate();
     include_synced_subclips->setText(translate("xml_xml_tips"));
     frame_rate_label->setText(translate("xml_frame_rate"));
     aaf_type_label->setText(translate("aaf_type"));
@@ -194,12 +171,9 @@ void ExportAAFDialog::_set_style_sheet()
 
 void ExportAAFDialog::select_location()
 {
-    const QString folder = ExportFolderChooser::choose(this, QStringLiteral("select an export location"));
+    const QString folder = _target.choose_folder(this, QStringLiteral("select an export location"));
     // A path is personal data: the log says only whether one was chosen.
     app_log::info("select directory {}", folder.isEmpty() ? "" : "(chosen)");
-    if (folder.isEmpty()) return;
-    _directory = folder;
-    select_folder_button->setText(button_text(folder));
 }
 
 void ExportAAFDialog::_init_data()
@@ -222,11 +196,11 @@ void ExportAAFDialog::on_export()
         _info_bar_manager->show(QStringLiteral("file name can not be empty"), main_window);
         return;
     }
-    if (_directory.isEmpty()) {
+    if (_target.directory().isEmpty()) {
         _info_bar_manager->show(QStringLiteral("please choose directory"), main_window);
         return;
     }
-    if (!QFileInfo::exists(_directory)) {
+    if (!QFileInfo::exists(_target.directory())) {
         _info_bar_manager->show(QStringLiteral("directory not exists!"), main_window);
         return;
     }
@@ -236,11 +210,11 @@ void ExportAAFDialog::on_export()
     }
 
     const QString file_name = name + QStringLiteral(".aaf");
-    const QString full_path = QDir(_directory).filePath(file_name);
+    const QString full_path = QDir(_target.directory()).filePath(file_name);
     const int rate_row = frame_rates_combo_box->current_index();
     const FrameRateRow rate = _frame_rates_model->frame_rates().value(rate_row, _frame_rates_model->frame_rates()[0]);
     const int aaf_type = aaf_type_combo_box->current_index();
-    const QList<ExportTag> chosen_tags = tag_combo_box ? copy_export_tags(tag_combo_box->selected_items()) : QList<ExportTag>();
+    const QList<ExportTag> chosen_tags = _target.chosen_tags();
 
     auto* progress = new ExportProgressDialog(file_name, QString(), full_path, main_window);
     progress->set_title(translate("navigation_bar_file_export_aaf"));
@@ -249,7 +223,7 @@ void ExportAAFDialog::on_export()
     progress->connect_run(notifier.get());
     _progress = progress;
 
-    const QString directory = _directory;
+    const QString directory = _target.directory();
     const bool started = start_export_run(QStringLiteral("exportAAF"), main_window, notifier, [=] {
         export_aaf(notifier, directory, file_name, rate.rate, rate.is_df, aaf_type, chosen_tags);
     });

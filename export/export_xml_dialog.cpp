@@ -175,29 +175,14 @@ void ExportXmlDialog::setup_ui()
     form->setColumnStretch(0, 35);
     form->setColumnStretch(1, 65);
 
-    file_name_label = new Label;
-    form->addWidget(file_name_label, 0, 0);
-    file_name_input = new QLineEdit(QStringLiteral("Orvane XML 1"));
-    file_name_input->setValidator(new SpcicalCharacterValidator(file_name_input));
-    form->addWidget(file_name_input, 0, 1);
-    int row = 1;
-
-    if (is_macos()) {
-        form->setRowMinimumHeight(row, 40);
-        tags_label = new Label;
-        form->addWidget(tags_label, row, 0);
-        tag_combo_box = new MultiSelectionCombox(tags());
-        tag_combo_box->set_default_text(translate("export_tags_no"));
-        form->addWidget(tag_combo_box, row++, 1);
-    }
-
-    form->setRowMinimumHeight(row, 40);
-    location_label = new Label;
-    form->addWidget(location_label, row, 0);
-    select_folder_button = new QPushButton;
-    select_folder_button->setObjectName(QStringLiteral("selectfolder"));
+    int row = _target.build(form, QStringLiteral("Orvane XML 1"));
+    file_name_label = _target.file_name_label;
+    file_name_input = _target.file_name_input;
+    tags_label = _target.tags_label;
+    tag_combo_box = _target.tag_combo_box;
+    location_label = _target.location_label;
+    select_folder_button = _target.select_folder_button;
     connect(select_folder_button, &QPushButton::clicked, this, &ExportXmlDialog::select_location);
-    form->addWidget(select_folder_button, row++, 1);
     root_layout->addLayout(form);
 
     form->setRowMinimumHeight(row, 11);
@@ -297,17 +282,8 @@ void ExportXmlDialog::setup_ui()
 
 void ExportXmlDialog::_retranslate_ui()
 {
-    file_name_label->setText(translate("xml_filename"));
-    location_label->setText(translate("xml_where"));
+    _target.retranslate();
     if (tags_label) tags_label->setText(translate("xml_tag"));
-    const QString target = get_default_save_target();
-    if (target.isEmpty()) {
-        select_folder_button->setText(translate("Select an export location"));
-        _directory.clear();
-    } else {
-        select_folder_button->setText(button_text(target));
-        _directory = target;
-    }
     xml_label->setText(QStringLiteral("XML"));
     open_in_final_cut_pro_x->setText(translate("Open in final cut pro x"));
     include_synced_subclips->setText(translate("xml_xml_tips"));
@@ -337,10 +313,7 @@ void ExportXmlDialog::showEvent(QShowEvent* event)
 
 void ExportXmlDialog::select_location()
 {
-    const QString folder = ExportFolderChooser::choose(this, translate("select an export location"));
-    if (folder.isEmpty()) return;
-    _directory = folder;
-    select_folder_button->setText(button_text(folder));
+    _target.choose_folder(this, translate("select an export location"));
 }
 
 void ExportXmlDialog::show_tooltip()
@@ -498,7 +471,7 @@ void ExportXmlDialog::on_export()
         _toast_manager->show(QStringLiteral("file name can not be empty"), main_window);
         return;
     }
-    if (_directory.isEmpty() || !QFileInfo::exists(_directory)) {
+    if (_target.directory().isEmpty() || !QFileInfo::exists(_target.directory())) {
         app_log::error("wrong directory");
         _toast_manager->show(QStringLiteral("please choose directory"), main_window);
         return;
@@ -522,7 +495,7 @@ void ExportXmlDialog::on_export()
 
     file_name += format.extension();
     XmlRun run;
-    run.file_path = QDir(_directory).filePath(file_name);
+    run.file_path = QDir(_target.directory()).filePath(file_name);
     const FrameRateRow rate = project_frame_rate_combox->current_data().value<FrameRateRow>();
     const AudioFormatRow audio = audio_format_combox->current_data().value<AudioFormatRow>();
     run.fps = rate.rate;
@@ -533,7 +506,7 @@ void ExportXmlDialog::on_export()
     run.format = format;
     run.include_synced_clips = include_synced_subclips->isChecked();
     run.open_in_final_cut_pro = open_in_final_cut_pro_x->isChecked();
-    if (tag_combo_box) run.tags = copy_export_tags(tag_combo_box->selected_items());
+    run.tags = _target.chosen_tags();
 
     const std::optional<ResolutionOption> option = _current_resolution_option();
     app_log::info("xml export resolution selected, mode {}, detected {}x{}, final {}x{}",
