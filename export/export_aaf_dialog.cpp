@@ -97,13 +97,7 @@ void ExportAAFDialog::setup_ui()
     int row = 0;
 
     row = _target.build(form, QStringLiteral("Orvane AAF 1"));
-    file_name_label = _target.file_name_label;
-    file_name_input = _target.file_name_input;
-    tags_label = _target.tags_label;
-    tag_combo_box = _target.tag_combo_box;
-    location_label = _target.location_label;
-    select_folder_button = _target.select_folder_button;
-    connect(select_folder_button, &QPushButton::clicked, this, &ExportAAFDialog::select_location);
+    connect(_target.select_folder_button, &QPushButton::clicked, this, &ExportAAFDialog::select_location);
 
     form->setRowMinimumHeight(row, 11);
     form->addWidget(new HorizontalLine, row++, 0, 1, 2);
@@ -136,20 +130,13 @@ void ExportAAFDialog::setup_ui()
     content->setLayout(root);
     root->addLayout(form, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(80);
-    buttons->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    cancel_btn = new QPushButton;
-    cancel_btn->setProperty("style", QStringLiteral("secondary"));
+    const ExportButtons buttons = make_export_buttons();
+    cancel_btn = buttons.cancel;
+    export_btn = buttons.start;
     connect(cancel_btn, &QPushButton::clicked, this, &ExportAAFDialog::on_cancel);
-    buttons->addWidget(cancel_btn);
-    export_btn = new QPushButton;
-    export_btn->setProperty("style", QStringLiteral("primary"));
     connect(export_btn, &QPushButton::clicked, this, &ExportAAFDialog::on_export);
-    buttons->addWidget(export_btn);
     root->addSpacing(163);
-    root->addLayout(buttons);
+    root->addLayout(buttons.layout);
 
     _retranslate_ui();
 }
@@ -190,7 +177,7 @@ void ExportAAFDialog::_init_data()
 
 void ExportAAFDialog::on_export()
 {
-    const QString name = file_name_input->text();
+    const QString name = _target.file_name_input->text();
     QWidget* main_window = window();
     if (name.isEmpty()) {
         _info_bar_manager->show(QStringLiteral("file name can not be empty"), main_window);
@@ -216,11 +203,9 @@ void ExportAAFDialog::on_export()
     const int aaf_type = aaf_type_combo_box->current_index();
     const QList<ExportTag> chosen_tags = _target.chosen_tags();
 
-    auto* progress = new ExportProgressDialog(file_name, QString(), full_path, main_window);
-    progress->set_title(translate("navigation_bar_file_export_aaf"));
-    connect(progress, &ExportProgressDialog::completed, this, &ExportAAFDialog::on_loading_ok);
     auto notifier = make_export_run_notifier();
-    progress->connect_run(notifier.get());
+    auto* progress = make_export_progress(file_name, full_path, translate("navigation_bar_file_export_aaf"), main_window, notifier.get());
+    connect(progress, &ExportProgressDialog::completed, this, &ExportAAFDialog::on_loading_ok);
     _progress = progress;
 
     const QString directory = _target.directory();

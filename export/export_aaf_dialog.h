@@ -45,12 +45,8 @@ public:
     // The progress dialog of the running export, while it shows.
     ExportProgressDialog* progress_dialog() const { return _progress.data(); }
 
-    Label* file_name_label = nullptr;
-    QLineEdit* file_name_input = nullptr;
-    Label* tags_label = nullptr;                     // macOS only
-    MultiSelectionCombox* tag_combo_box = nullptr;  // macOS only
-    Label* location_label = nullptr;
-    QPushButton* select_folder_button = nullptr;
+    // The file name, tag (macOS) and folder rows.
+    ExportTargetRows& target() { return _target; }
     Label* aaf_type_label = nullptr;
     CustomComboBox* aaf_type_combo_box = nullptr;
     Label* frame_rate_label = nullptr;

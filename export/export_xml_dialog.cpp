@@ -176,13 +176,7 @@ void ExportXmlDialog::setup_ui()
     form->setColumnStretch(1, 65);
 
     int row = _target.build(form, QStringLiteral("Orvane XML 1"));
-    file_name_label = _target.file_name_label;
-    file_name_input = _target.file_name_input;
-    tags_label = _target.tags_label;
-    tag_combo_box = _target.tag_combo_box;
-    location_label = _target.location_label;
-    select_folder_button = _target.select_folder_button;
-    connect(select_folder_button, &QPushButton::clicked, this, &ExportXmlDialog::select_location);
+    connect(_target.select_folder_button, &QPushButton::clicked, this, &ExportXmlDialog::select_location);
     root_layout->addLayout(form);
 
     form->setRowMinimumHeight(row, 11);
@@ -260,18 +254,12 @@ void ExportXmlDialog::setup_ui()
 
     root_layout->addSpacing(50);
     auto* dialog_buttons = new QFrame;
-    auto* bottom_layout = new QHBoxLayout(dialog_buttons);
-    bottom_layout->setContentsMargins(0, 0, 0, 0);
-    bottom_layout->setSpacing(80);
-    bottom_layout->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    cancel_button = new QPushButton;
-    cancel_button->setProperty("style", QStringLiteral("secondary"));
+    const ExportButtons buttons = make_export_buttons();
+    dialog_buttons->setLayout(buttons.layout);
+    cancel_button = buttons.cancel;
+    export_button = buttons.start;
     connect(cancel_button, &QPushButton::clicked, this, &ExportXmlDialog::on_cancel);
-    bottom_layout->addWidget(cancel_button);
-    export_button = new QPushButton;
-    export_button->setProperty("style", QStringLiteral("primary"));
     connect(export_button, &QPushButton::clicked, this, &ExportXmlDialog::on_export);
-    bottom_layout->addWidget(export_button);
     root_layout->addWidget(dialog_buttons);
 
     content->setLayout(root_layout);
@@ -283,7 +271,7 @@ void ExportXmlDialog::setup_ui()
 void ExportXmlDialog::_retranslate_ui()
 {
     _target.retranslate();
-    if (tags_label) tags_label->setText(translate("xml_tag"));
+    if (_target.tags_label) _target.tags_label->setText(translate("xml_tag"));
     xml_label->setText(QStringLiteral("XML"));
     open_in_final_cut_pro_x->setText(translate("Open in final cut pro x"));
     include_synced_subclips->setText(translate("xml_xml_tips"));
@@ -465,7 +453,7 @@ void ExportXmlDialog::_init_data()
 void ExportXmlDialog::on_export()
 {
     QWidget* main_window = window();
-    QString file_name = file_name_input->text();
+    QString file_name = _target.file_name_input->text();
     if (file_name.isEmpty()) {
         app_log::info("file name cant be empty");
         _toast_manager->show(QStringLiteral("file name can not be empty"), main_window);
@@ -513,11 +501,9 @@ void ExportXmlDialog::on_export()
                   resolution_mode_value(option ? option->mode : ResolutionMode::Custom).toStdString(),
                   _auto_resolution.width, _auto_resolution.height, width, height);
 
-    auto* progress = new ExportProgressDialog(file_name, QString(), run.file_path, main_window);
-    progress->set_title(translate("navigation_bar_file_export_xml"));
-    connect(progress, &ExportProgressDialog::completed, this, &ExportXmlDialog::on_loading_ok);
     auto notifier = make_export_run_notifier();
-    progress->connect_run(notifier.get());
+    auto* progress = make_export_progress(file_name, run.file_path, translate("navigation_bar_file_export_xml"), main_window, notifier.get());
+    connect(progress, &ExportProgressDialog::completed, this, &ExportXmlDialog::on_loading_ok);
     _progress = progress;
 
     const QString thread_name = format.is_davinci()     ? QStringLiteral("save as davinci")

@@ -66,12 +66,8 @@ public:
     XmlFormat current_format() const;
     ExportProgressDialog* progress_dialog() const { return _progress.data(); }
 
-    Label* file_name_label = nullptr;
-    QLineEdit* file_name_input = nullptr;
-    Label* tags_label = nullptr;                     // macOS only
-    MultiSelectionCombox* tag_combo_box = nullptr;  // macOS only
-    Label* location_label = nullptr;
-    QPushButton* select_folder_button = nullptr;
+    // The file name, tag (macOS) and folder rows.
+    ExportTargetRows& target() { return _target; }
     Label* xml_label = nullptr;
     CustomComboBox* xml_format_combox = nullptr;
     QCheckBox* open_in_final_cut_pro_x = nullptr;

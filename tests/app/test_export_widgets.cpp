@@ -279,7 +279,7 @@ TEST_F(ScriptedExports, AnErrorInTheWorkerIsAFailureNotABarStuckAt99)
 {
     auto* dialog = new ExportAAFDialog(window.get());
     dialog->show();
-    export_tests::choose_folder_and_name(dialog, dialog->file_name_input, dialog->select_folder_button, "broken",
+    export_tests::choose_folder_and_name(dialog, dialog->target().file_name_input, dialog->target().select_folder_button, "broken",
                                          folder.path());
     const export_tests::Outcome outcome = export_tests::press_export(window.get(), dialog);
     ASSERT_TRUE(outcome.seen);
@@ -292,7 +292,7 @@ TEST_F(ScriptedExports, ASuccessCodeWithAnEmptyFileIsAFailure)
 {
     auto* dialog = new ExportXmlDialog(window.get());
     dialog->show();
-    export_tests::choose_folder_and_name(dialog, dialog->file_name_input, dialog->select_folder_button, "empty",
+    export_tests::choose_folder_and_name(dialog, dialog->target().file_name_input, dialog->target().select_folder_button, "empty",
                                          folder.path());
     const export_tests::Outcome outcome = export_tests::press_export(window.get(), dialog);
     ASSERT_TRUE(outcome.seen);
