@@ -158,9 +158,9 @@ TEST_F(ExportDialogs, AafAmaAndBatchAreWrittenAndReadBack)
         SCOPED_TRACE(c.name);
         auto* dialog = new ExportAAFDialog(window.get());
         dialog->show();
-        if (c.aaf_type == 0) export_tests::save_screen(window.get(), "export_aaf_dialog");
         choose_folder_and_name(dialog, dialog->target().file_name_input, dialog->target().select_folder_button, c.name);
         dialog->aaf_type_combo_box->set_current_index(c.aaf_type);
+        export_tests::save_screen(window.get(), c.aaf_type == 0 ? "export_aaf_dialog_ama" : "export_aaf_dialog_batch");
         // The media run at 25 fps: that row is chosen.
         EXPECT_EQ(dialog->frame_rates_combo_box->current_index(), 2);
         const export_tests::Outcome outcome = press_export(dialog, c.aaf_type == 0 ? "export_progress_done" : QString(),
