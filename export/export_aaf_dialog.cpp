@@ -96,28 +96,8 @@ void ExportAAFDialog::setup_ui()
     form->setHorizontalSpacing(16);
     int row = 0;
 
-    file_name_label = new Label;
-    form->addWidget(file_name_label, row, 0, Qt::AlignLeft);
-    file_name_input = new QLineEdit(QStringLiteral("Orvane AAF 1"));
-    file_name_input->setValidator(new SpcicalCharacterValidator(file_name_input));
-    form->addWidget(file_name_input, row++, 1);
-
-    if (is_macos()) {
-        form->setRowMinimumHeight(row, 40);
-        tags_label = new Label(translate("xml_tag"));
-        form->addWidget(tags_label, row, 0);
-        tag_combo_box = new MultiSelectionCombox(tags());
-        tag_combo_box->set_default_text(translate("export_tags_no"));
-        form->addWidget(tag_combo_box, row++, 1);
-    }
-
-    form->setRowMinimumHeight(row, 40);
-    location_label = new Label;
-    form->addWidget(location_label, row, 0);
-    select_folder_button = new QPushButton;
-    select_folder_button->setObjectName(QStringLiteral("selectfolder"));
-    connect(select_folder_button, &QPushButton::clicked, this, &ExportAAFDialog::select_location);
-    form->addWidget(select_folder_button, row++, 1);
+    row = _target.build(form, QStringLiteral("Orvane AAF 1"));
+    connect(_target.select_folder_button, &QPushButton::clicked, this, &ExportAAFDialog::select_location);
 
     form->setRowMinimumHeight(row, 11);
     form->addWidget(new HorizontalLine, row++, 0, 1, 2);
@@ -150,36 +130,20 @@ void ExportAAFDialog::setup_ui()
     content->setLayout(root);
     root->addLayout(form, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(80);
-    buttons->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    cancel_btn = new QPushButton;
-    cancel_btn->setProperty("style", QStringLiteral("secondary"));
+    const ExportButtons buttons = make_export_buttons();
+    cancel_btn = buttons.cancel;
+    export_btn = buttons.start;
     connect(cancel_btn, &QPushButton::clicked, this, &ExportAAFDialog::on_cancel);
-    buttons->addWidget(cancel_btn);
-    export_btn = new QPushButton;
-    export_btn->setProperty("style", QStringLiteral("primary"));
     connect(export_btn, &QPushButton::clicked, this, &ExportAAFDialog::on_export);
-    buttons->addWidget(export_btn);
     root->addSpacing(163);
-    root->addLayout(buttons);
+    root->addLayout(buttons.layout);
 
     _retranslate_ui();
 }
 
 void ExportAAFDialog::_retranslate_ui()
 {
-    file_name_label->setText(translate("xml_filename"));
-    location_label->setText(translate("xml_where"));
-    const QString target = get_default_save_target();
-    if (target.isEmpty()) {
-        select_folder_button->setText(translate("Select an export location"));
-        _directory.clear();
-    } else {
-        select_folder_button->setText(button_text(target));
-        _directory = target;
-    }
+    _target.retranslate();
     include_synced_subclips->setText(translate("xml_xml_tips"));
     frame_rate_label->setText(translate("xml_frame_rate"));
     aaf_type_label->setText(translate("aaf_type"));
@@ -194,12 +158,9 @@ void ExportAAFDialog::_set_style_sheet()
 
 void ExportAAFDialog::select_location()
 {
-    const QString folder = ExportFolderChooser::choose(this, QStringLiteral("select an export location"));
+    const QString folder = _target.choose_folder(this, QStringLiteral("select an export location"));
     // A path is personal data: the log says only whether one was chosen.
     app_log::info("select directory {}", folder.isEmpty() ? "" : "(chosen)");
-    if (folder.isEmpty()) return;
-    _directory = folder;
-    select_folder_button->setText(button_text(folder));
 }
 
 void ExportAAFDialog::_init_data()
@@ -216,17 +177,17 @@ void ExportAAFDialog::_init_data()
 
 void ExportAAFDialog::on_export()
 {
-    const QString name = file_name_input->text();
+    const QString name = _target.file_name_input->text();
     QWidget* main_window = window();
     if (name.isEmpty()) {
         _info_bar_manager->show(QStringLiteral("file name can not be empty"), main_window);
         return;
     }
-    if (_directory.isEmpty()) {
+    if (_target.directory().isEmpty()) {
         _info_bar_manager->show(QStringLiteral("please choose directory"), main_window);
         return;
     }
-    if (!QFileInfo::exists(_directory)) {
+    if (!QFileInfo::exists(_target.directory())) {
         _info_bar_manager->show(QStringLiteral("directory not exists!"), main_window);
         return;
     }
@@ -236,20 +197,18 @@ void ExportAAFDialog::on_export()
     }
 
     const QString file_name = name + QStringLiteral(".aaf");
-    const QString full_path = QDir(_directory).filePath(file_name);
+    const QString full_path = QDir(_target.directory()).filePath(file_name);
     const int rate_row = frame_rates_combo_box->current_index();
     const FrameRateRow rate = _frame_rates_model->frame_rates().value(rate_row, _frame_rates_model->frame_rates()[0]);
     const int aaf_type = aaf_type_combo_box->current_index();
-    const QList<ExportTag> chosen_tags = tag_combo_box ? copy_export_tags(tag_combo_box->selected_items()) : QList<ExportTag>();
+    const QList<ExportTag> chosen_tags = _target.chosen_tags();
 
-    auto* progress = new ExportProgressDialog(file_name, QString(), full_path, main_window);
-    progress->set_title(translate("navigation_bar_file_export_aaf"));
-    connect(progress, &ExportProgressDialog::completed, this, &ExportAAFDialog::on_loading_ok);
     auto notifier = make_export_run_notifier();
-    progress->connect_run(notifier.get());
+    auto* progress = make_export_progress(file_name, full_path, translate("navigation_bar_file_export_aaf"), main_window, notifier.get());
+    connect(progress, &ExportProgressDialog::completed, this, &ExportAAFDialog::on_loading_ok);
     _progress = progress;
 
-    const QString directory = _directory;
+    const QString directory = _target.directory();
     const bool started = start_export_run(QStringLiteral("exportAAF"), main_window, notifier, [=] {
         export_aaf(notifier, directory, file_name, rate.rate, rate.is_df, aaf_type, chosen_tags);
     });

@@ -11,6 +11,7 @@
 
 #include "common/i18n_extensions.h"
 #include "components/dialogs/mask_dialog.h"
+#include "export/export_target_rows.h"
 #include "export/frame_rate_list_model.h"
 
 class QCheckBox;
@@ -39,17 +40,13 @@ public:
     void on_cancel();
     void on_loading_ok();
 
-    const QString& directory() const { return _directory; }
+    const QString& directory() const { return _target.directory(); }
     const FrameRateListModel& frame_rates_model() const { return *_frame_rates_model; }
     // The progress dialog of the running export, while it shows.
     ExportProgressDialog* progress_dialog() const { return _progress.data(); }
 
-    Label* file_name_label = nullptr;
-    QLineEdit* file_name_input = nullptr;
-    Label* tags_label = nullptr;                     // macOS only
-    MultiSelectionCombox* tag_combo_box = nullptr;  // macOS only
-    Label* location_label = nullptr;
-    QPushButton* select_folder_button = nullptr;
+    // The file name, tag (macOS) and folder rows.
+    ExportTargetRows& target() { return _target; }
     Label* aaf_type_label = nullptr;
     CustomComboBox* aaf_type_combo_box = nullptr;
     Label* frame_rate_label = nullptr;
@@ -62,7 +59,7 @@ private:
     void _init_data();
     void _set_style_sheet();
 
-    QString _directory;
+    ExportTargetRows _target;
     ToastManager* _info_bar_manager;
     std::unique_ptr<FrameRateListModel> _frame_rates_model;
     QPointer<ExportProgressDialog> _progress;

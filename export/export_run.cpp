@@ -4,12 +4,15 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QPointer>
 
 #include "common/app_log.h"
 #include "common/utils/platform.h"
 #include "common/vantor_wrapper.h"
 #include "components/notices/toast_manager.h"
+#include "export/export_progress_dialog.h"
 #include "export/export_run_notifier.h"
 #include "export/finder_tags.h"
 
@@ -51,6 +54,28 @@ void tag_exported_file(const QString& file, const QList<ExportTag>& tags)
         app_log::error("Fail to add tag! {}", error.what());
     }
     app_log::info("tag file end");
+}
+
+ExportButtons make_export_buttons()
+{
+    ExportButtons buttons{new QHBoxLayout, new QPushButton, new QPushButton};
+    buttons.layout->setContentsMargins(0, 0, 0, 0);
+    buttons.layout->setSpacing(80);
+    buttons.layout->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    buttons.cancel->setProperty("style", QStringLiteral("secondary"));
+    buttons.start->setProperty("style", QStringLiteral("primary"));
+    buttons.layout->addWidget(buttons.cancel);
+    buttons.layout->addWidget(buttons.start);
+    return buttons;
+}
+
+ExportProgressDialog* make_export_progress(const QString& file_name, const QString& path, const QString& title,
+                                           QWidget* window, ExportRunNotifier* notifier)
+{
+    auto* progress = new ExportProgressDialog(file_name, QString(), path, window);
+    progress->set_title(title);
+    progress->connect_run(notifier);
+    return progress;
 }
 
 bool start_export_run(const QString& thread_name, QWidget* window, std::shared_ptr<ExportRunNotifier> notifier,

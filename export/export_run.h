@@ -12,10 +12,13 @@
 
 #include "common/models/tag.h"
 
+class QHBoxLayout;
+class QPushButton;
 class QWidget;
 
 namespace clavory {
 
+class ExportProgressDialog;
 class ExportRunNotifier;
 
 // A tag as the worker uses it: copied on the GUI thread at the Export click.
@@ -37,6 +40,19 @@ void post_to_gui(std::function<void()> call);
 // On macOS, when a file stands at `file`: adds each tag in order; the first
 // failure ends the walk and is logged. Elsewhere it only logs the start line.
 void tag_exported_file(const QString& file, const QList<ExportTag>& tags);
+
+// Cancel ("secondary") and Export ("primary") of an export form, 80 px apart,
+// centred at the bottom of `layout`.
+struct ExportButtons {
+    QHBoxLayout* layout;
+    QPushButton* cancel;
+    QPushButton* start;
+};
+ExportButtons make_export_buttons();
+
+// The progress dialog of one run over `window`, titled and wired to the run's notifier.
+ExportProgressDialog* make_export_progress(const QString& file_name, const QString& path, const QString& title,
+                                           QWidget* window, ExportRunNotifier* notifier);
 
 // Starts `run` on a worker thread under the bridge's export guard; while
 // another export runs it shows the refusal as a toast over `window` and

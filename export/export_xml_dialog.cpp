@@ -175,29 +175,8 @@ void ExportXmlDialog::setup_ui()
     form->setColumnStretch(0, 35);
     form->setColumnStretch(1, 65);
 
-    file_name_label = new Label;
-    form->addWidget(file_name_label, 0, 0);
-    file_name_input = new QLineEdit(QStringLiteral("Orvane XML 1"));
-    file_name_input->setValidator(new SpcicalCharacterValidator(file_name_input));
-    form->addWidget(file_name_input, 0, 1);
-    int row = 1;
-
-    if (is_macos()) {
-        form->setRowMinimumHeight(row, 40);
-        tags_label = new Label;
-        form->addWidget(tags_label, row, 0);
-        tag_combo_box = new MultiSelectionCombox(tags());
-        tag_combo_box->set_default_text(translate("export_tags_no"));
-        form->addWidget(tag_combo_box, row++, 1);
-    }
-
-    form->setRowMinimumHeight(row, 40);
-    location_label = new Label;
-    form->addWidget(location_label, row, 0);
-    select_folder_button = new QPushButton;
-    select_folder_button->setObjectName(QStringLiteral("selectfolder"));
-    connect(select_folder_button, &QPushButton::clicked, this, &ExportXmlDialog::select_location);
-    form->addWidget(select_folder_button, row++, 1);
+    int row = _target.build(form, QStringLiteral("Orvane XML 1"));
+    connect(_target.select_folder_button, &QPushButton::clicked, this, &ExportXmlDialog::select_location);
     root_layout->addLayout(form);
 
     form->setRowMinimumHeight(row, 11);
@@ -275,18 +254,12 @@ void ExportXmlDialog::setup_ui()
 
     root_layout->addSpacing(50);
     auto* dialog_buttons = new QFrame;
-    auto* bottom_layout = new QHBoxLayout(dialog_buttons);
-    bottom_layout->setContentsMargins(0, 0, 0, 0);
-    bottom_layout->setSpacing(80);
-    bottom_layout->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    cancel_button = new QPushButton;
-    cancel_button->setProperty("style", QStringLiteral("secondary"));
+    const ExportButtons buttons = make_export_buttons();
+    dialog_buttons->setLayout(buttons.layout);
+    cancel_button = buttons.cancel;
+    export_button = buttons.start;
     connect(cancel_button, &QPushButton::clicked, this, &ExportXmlDialog::on_cancel);
-    bottom_layout->addWidget(cancel_button);
-    export_button = new QPushButton;
-    export_button->setProperty("style", QStringLiteral("primary"));
     connect(export_button, &QPushButton::clicked, this, &ExportXmlDialog::on_export);
-    bottom_layout->addWidget(export_button);
     root_layout->addWidget(dialog_buttons);
 
     content->setLayout(root_layout);
@@ -297,17 +270,8 @@ void ExportXmlDialog::setup_ui()
 
 void ExportXmlDialog::_retranslate_ui()
 {
-    file_name_label->setText(translate("xml_filename"));
-    location_label->setText(translate("xml_where"));
-    if (tags_label) tags_label->setText(translate("xml_tag"));
-    const QString target = get_default_save_target();
-    if (target.isEmpty()) {
-        select_folder_button->setText(translate("Select an export location"));
-        _directory.clear();
-    } else {
-        select_folder_button->setText(button_text(target));
-        _directory = target;
-    }
+    _target.retranslate();
+    if (_target.tags_label) _target.tags_label->setText(translate("xml_tag"));
     xml_label->setText(QStringLiteral("XML"));
     open_in_final_cut_pro_x->setText(translate("Open in final cut pro x"));
     include_synced_subclips->setText(translate("xml_xml_tips"));
@@ -337,10 +301,7 @@ void ExportXmlDialog::showEvent(QShowEvent* event)
 
 void ExportXmlDialog::select_location()
 {
-    const QString folder = ExportFolderChooser::choose(this, translate("select an export location"));
-    if (folder.isEmpty()) return;
-    _directory = folder;
-    select_folder_button->setText(button_text(folder));
+    _target.choose_folder(this, translate("select an export location"));
 }
 
 void ExportXmlDialog::show_tooltip()
@@ -492,13 +453,13 @@ void ExportXmlDialog::_init_data()
 void ExportXmlDialog::on_export()
 {
     QWidget* main_window = window();
-    QString file_name = file_name_input->text();
+    QString file_name = _target.file_name_input->text();
     if (file_name.isEmpty()) {
         app_log::info("file name cant be empty");
         _toast_manager->show(QStringLiteral("file name can not be empty"), main_window);
         return;
     }
-    if (_directory.isEmpty() || !QFileInfo::exists(_directory)) {
+    if (_target.directory().isEmpty() || !QFileInfo::exists(_target.directory())) {
         app_log::error("wrong directory");
         _toast_manager->show(QStringLiteral("please choose directory"), main_window);
         return;
@@ -522,7 +483,7 @@ void ExportXmlDialog::on_export()
 
     file_name += format.extension();
     XmlRun run;
-    run.file_path = QDir(_directory).filePath(file_name);
+    run.file_path = QDir(_target.directory()).filePath(file_name);
     const FrameRateRow rate = project_frame_rate_combox->current_data().value<FrameRateRow>();
     const AudioFormatRow audio = audio_format_combox->current_data().value<AudioFormatRow>();
     run.fps = rate.rate;
@@ -533,18 +494,16 @@ void ExportXmlDialog::on_export()
     run.format = format;
     run.include_synced_clips = include_synced_subclips->isChecked();
     run.open_in_final_cut_pro = open_in_final_cut_pro_x->isChecked();
-    if (tag_combo_box) run.tags = copy_export_tags(tag_combo_box->selected_items());
+    run.tags = _target.chosen_tags();
 
     const std::optional<ResolutionOption> option = _current_resolution_option();
     app_log::info("xml export resolution selected, mode {}, detected {}x{}, final {}x{}",
                   resolution_mode_value(option ? option->mode : ResolutionMode::Custom).toStdString(),
                   _auto_resolution.width, _auto_resolution.height, width, height);
 
-    auto* progress = new ExportProgressDialog(file_name, QString(), run.file_path, main_window);
-    progress->set_title(translate("navigation_bar_file_export_xml"));
-    connect(progress, &ExportProgressDialog::completed, this, &ExportXmlDialog::on_loading_ok);
     auto notifier = make_export_run_notifier();
-    progress->connect_run(notifier.get());
+    auto* progress = make_export_progress(file_name, run.file_path, translate("navigation_bar_file_export_xml"), main_window, notifier.get());
+    connect(progress, &ExportProgressDialog::completed, this, &ExportXmlDialog::on_loading_ok);
     _progress = progress;
 
     const QString thread_name = format.is_davinci()     ? QStringLiteral("save as davinci")

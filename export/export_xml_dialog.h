@@ -17,6 +17,7 @@
 #include "common/i18n_extensions.h"
 #include "components/dialogs/mask_dialog.h"
 #include "export/export_models.h"
+#include "export/export_target_rows.h"
 #include "export/resolutions.h"
 #include "export/xml_format.h"
 
@@ -57,7 +58,7 @@ public:
     void _set_resolution_fields(int width, int height);
     void _refresh_video_format_model(bool preserve_selection = false);
 
-    const QString& directory() const { return _directory; }
+    const QString& directory() const { return _target.directory(); }
     const ResolutionOption& auto_resolution() const { return _auto_resolution; }
     const QList<ResolutionOption>& video_formats() const;
     const QList<AudioFormatRow>& audio_formats() const { return _audio_formats_model->formats(); }
@@ -65,12 +66,8 @@ public:
     XmlFormat current_format() const;
     ExportProgressDialog* progress_dialog() const { return _progress.data(); }
 
-    Label* file_name_label = nullptr;
-    QLineEdit* file_name_input = nullptr;
-    Label* tags_label = nullptr;                     // macOS only
-    MultiSelectionCombox* tag_combo_box = nullptr;  // macOS only
-    Label* location_label = nullptr;
-    QPushButton* select_folder_button = nullptr;
+    // The file name, tag (macOS) and folder rows.
+    ExportTargetRows& target() { return _target; }
     Label* xml_label = nullptr;
     CustomComboBox* xml_format_combox = nullptr;
     QCheckBox* open_in_final_cut_pro_x = nullptr;
@@ -99,7 +96,7 @@ private:
     std::unique_ptr<AudioFormatListModel> _audio_formats_model;
     std::unique_ptr<VideoFormatListModel> _video_formats_model;
     std::unique_ptr<ListModel> _xml_formats_model;
-    QString _directory;
+    ExportTargetRows _target;
     QList<ResolutionOption> _source_resolutions;
     ResolutionOption _auto_resolution;
     bool _setting_resolution_fields = false;

@@ -14,6 +14,6 @@ cmake -S "$root" -B "$root/$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build "$root/$build" -j "$(nproc)" --target "${targets[@]}"
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan-qt.supp}
 cd "$root/$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600 -R '^(FacadeImport|FacadeEdits|FacadeExports|FacadeMedia|LinkGroups|Removal|SyncGroups|IntervalLayout|TimecodeLayout|AudioLanes|IffyFiles|GroupTracks|SyncReference|SpecialFiles|UndecodableSound|AafExportFailures|HostileFolder|BridgeWithLibrary|Bridge|ExportDialogs|ProgressDialog)\.'
+ctest --output-on-failure -j "$(nproc)" --timeout 600 -R '^(FacadeImport|FacadeEdits|FacadeExports|FacadeMedia|LinkGroups|Removal|SyncGroups|IntervalLayout|TimecodeLayout|AudioLanes|IffyFiles|GroupTracks|SyncReference|SpecialFiles|UndecodableSound|AafExportFailures|HostileFolder|BridgeWithLibrary|Bridge|ExportDialogs|ProgressDialog|ScriptedExports)\.'

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -13,6 +16,7 @@
 #include <QTimer>
 
 #include "app_test_support.h"
+#include "dialog_test_host.h"
 #include "export/export_aaf_dialog.h"
 #include "export/export_progress_dialog.h"
 #include "export/export_xml_dialog.h"
@@ -22,6 +26,47 @@ namespace export_tests {
 using namespace clavory;
 
 inline constexpr int kRunWaitMs = 120000;
+
+#ifdef __SANITIZE_THREAD__
+// Qt paints, converts and blurs large images on its own pool threads, whose
+// synchronisation ThreadSanitizer cannot see (the system's Qt is not built
+// with it). Under the sanitizer the export tests therefore paint nothing: the
+// main window stays hidden (so do the dialogs over it) and buttons are
+// pressed through their click.
+inline constexpr bool kHeadless = true;
+#else
+inline constexpr bool kHeadless = false;
+#endif
+
+// The stand-in main window the dialogs cover.
+inline std::unique_ptr<QWidget> make_main_window()
+{
+    if (!kHeadless) return app_tests::make_main_window();
+    auto window = std::make_unique<QWidget>();
+    window->setGeometry(40, 60, 1000, 700);
+    return window;
+}
+
+// Presses the button as a user does.
+inline void click(QAbstractButton* button)
+{
+    if (kHeadless)
+        button->click();
+    else
+        QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The gallery picture, except under ThreadSanitizer: Qt converts large images
+// on its own pool threads, whose synchronisation the sanitizer cannot see.
+inline void save_screen(QWidget* widget, const QString& name)
+{
+#ifndef __SANITIZE_THREAD__
+    app_tests::save_screen(widget, name);
+#else
+    (void)widget;
+    (void)name;
+#endif
+}
 
 // What the shared style sheet gives the forms, for the gallery.
 inline const char* kGalleryStyle = R"(
@@ -67,7 +112,7 @@ Outcome press_export(QWidget* window, Dialog* dialog, const QString& screen = {}
             QTest::qWaitFor([&] { return !progress || progress->progress() >= 30; }, kRunWaitMs);
             if (progress && progress->progress() < 100) {
                 progress->findChild<QPushButton*>("detailButton")->click();
-                app_tests::save_screen(window, running_screen);
+                save_screen(window, running_screen);
                 progress->findChild<QPushButton*>("detailButton")->click();
             }
         }
@@ -76,10 +121,10 @@ Outcome press_export(QWidget* window, Dialog* dialog, const QString& screen = {}
         if (!progress) return;
         outcome = {true, progress->progress(), progress->has_failed(), progress->title(), progress->file_name(),
                    progress->export_path(), progress->failure_reason()};
-        if (!screen.isEmpty()) app_tests::save_screen(window, screen);
-        QTest::mouseClick(progress->findChild<QPushButton*>("ok"), Qt::LeftButton);
+        if (!screen.isEmpty()) save_screen(window, screen);
+        click(progress->findChild<QPushButton*>("ok"));
     });
-    QTest::mouseClick(export_button_of(dialog), Qt::LeftButton);
+    click(export_button_of(dialog));
     return outcome;
 }
 
@@ -88,7 +133,7 @@ template <typename Dialog>
 void choose_folder_and_name(Dialog* dialog, QLineEdit* name_field, QPushButton* folder_button, const QString& name,
                             const QString& folder)
 {
-    QTest::mouseClick(folder_button, Qt::LeftButton);
+    click(folder_button);
     EXPECT_EQ(dialog->directory(), folder);
     // The button shows the path as it is ("&" doubled, not a shortcut mark).
     EXPECT_EQ(folder_button->text(), QString(folder).replace("&", "&&"));

@@ -61,20 +61,12 @@ struct Media {
         if (!fixtures::haveProgram("ffmpeg")) return;
         const auto movie = [&](const std::string& name, const char* timecode) {
             const std::string path = dir.file(name);
-            const bool ok = fixtures::runFfmpeg(
-                {"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=4", "-f", "lavfi", "-i",
-                 "sine=frequency=440:sample_rate=48000:duration=4", "-ac", "2", "-c:v", "mpeg4", "-c:a", "pcm_s16le",
-                 "-timecode", timecode, path});
-            return ok ? q(path) : QString();
+            return fixtures::makeCameraClip(path, timecode, "320x180") ? q(path) : QString();
         };
-        fixtures::WaveSpec wave;
-        wave.bextDescription = "sSPEED=025.00-ND\r\n";
-        wave.timeReference = uint64_t{35999} * 48000;  // 09:59:59:00
-        wave.dataBytes = 10 * 48000 * 2;
         const QString recorder = q(dir.file("recorder.wav"));
         paths = {movie("cam_a.mov", "10:00:00:00"), movie("cam_b.mov", "10:00:02:00"), recorder,
                  q(fcpxml_test::makeTwoStereoTrackMovie(dir.file("two_tracks.mov"), 3.0))};
-        made = !paths.contains(QString()) && fixtures::writeFile(recorder.toStdString(), fixtures::broadcastWave(wave));
+        made = !paths.contains(QString()) && fixtures::makeRecorderWave(recorder.toStdString());
     }
 };
 
@@ -102,7 +94,7 @@ protected:
     void SetUp() override
     {
         if (!media().made) GTEST_SKIP() << "ffmpeg is not on PATH";
-        window = app_tests::make_main_window();
+        window = export_tests::make_main_window();
         window->setStyleSheet(window->styleSheet() + QString::fromLatin1(export_tests::kGalleryStyle));
         ExportFolderChooser::set_for_tests([this](QWidget*, const QString&) { return chosen_folder; });
         chosen_folder = folder.path();
@@ -166,9 +158,9 @@ TEST_F(ExportDialogs, AafAmaAndBatchAreWrittenAndReadBack)
         SCOPED_TRACE(c.name);
         auto* dialog = new ExportAAFDialog(window.get());
         dialog->show();
-        if (c.aaf_type == 0) app_tests::save_screen(window.get(), "export_aaf_dialog");
-        choose_folder_and_name(dialog, dialog->file_name_input, dialog->select_folder_button, c.name);
+        choose_folder_and_name(dialog, dialog->target().file_name_input, dialog->target().select_folder_button, c.name);
         dialog->aaf_type_combo_box->set_current_index(c.aaf_type);
+        export_tests::save_screen(window.get(), c.aaf_type == 0 ? "export_aaf_dialog_ama" : "export_aaf_dialog_batch");
         // The media run at 25 fps: that row is chosen.
         EXPECT_EQ(dialog->frame_rates_combo_box->current_index(), 2);
         const export_tests::Outcome outcome = press_export(dialog, c.aaf_type == 0 ? "export_progress_done" : QString(),
@@ -200,7 +192,7 @@ TEST_F(ExportDialogs, ASecondExportOfOneNameGetsTheNextCounterAndTheDialogShowsI
     for (const char* expected : {"take.aaf", "take(1).aaf"}) {
         auto* dialog = new ExportAAFDialog(window.get());
         dialog->show();
-        choose_folder_and_name(dialog, dialog->file_name_input, dialog->select_folder_button, "take");
+        choose_folder_and_name(dialog, dialog->target().file_name_input, dialog->target().select_folder_button, "take");
         const export_tests::Outcome outcome = press_export(dialog);
         EXPECT_EQ(outcome.file_name, expected);
         EXPECT_EQ(outcome.path, QDir(chosen_folder).filePath(expected));
@@ -220,12 +212,12 @@ TEST_F(ExportDialogs, AFailingSaveShowsTheFailureAndLeavesNoFile)
         if (kind == 0) {
             auto* aaf = new ExportAAFDialog(window.get());
             aaf->show();
-            choose_folder_and_name(aaf, aaf->file_name_input, aaf->select_folder_button, "nowhere");
+            choose_folder_and_name(aaf, aaf->target().file_name_input, aaf->target().select_folder_button, "nowhere");
             outcome = press_export(aaf, "export_progress_failed");
         } else {
             auto* xml = new ExportXmlDialog(window.get());
             xml->show();
-            choose_folder_and_name(xml, xml->file_name_input, xml->select_folder_button, "nowhere");
+            choose_folder_and_name(xml, xml->target().file_name_input, xml->target().select_folder_button, "nowhere");
             xml->xml_format_combox->set_current_index(3);  // FCPXML 1.7, staged
             outcome = press_export(xml);
         }
@@ -262,9 +254,9 @@ TEST_F(ExportDialogs, EveryXmlTargetWritesAValidDocument)
         SCOPED_TRACE(c.name);
         auto* dialog = new ExportXmlDialog(window.get());
         dialog->show();
-        choose_folder_and_name(dialog, dialog->file_name_input, dialog->select_folder_button, c.name);
+        choose_folder_and_name(dialog, dialog->target().file_name_input, dialog->target().select_folder_button, c.name);
         dialog->xml_format_combox->set_current_index(c.row);
-        app_tests::save_screen(window.get(), QStringLiteral("export_xml_dialog_") + QString::fromUtf8(c.name).replace(' ', '_'));
+        export_tests::save_screen(window.get(), QStringLiteral("export_xml_dialog_") + QString::fromUtf8(c.name).replace(' ', '_'));
         // 25 fps, 48 kHz and the smallest picture come from the media.
         EXPECT_EQ(dialog->project_frame_rate_combox->current_index(), 2);
         EXPECT_EQ(dialog->audio_format_combox->current_index(), 2);
@@ -301,14 +293,14 @@ TEST_F(ExportDialogs, XmlFormRefusesBadEntriesWithItsToasts)
 {
     auto* dialog = new ExportXmlDialog(window.get());
     dialog->show();
-    choose_folder_and_name(dialog, dialog->file_name_input, dialog->select_folder_button, "sized");
+    choose_folder_and_name(dialog, dialog->target().file_name_input, dialog->target().select_folder_button, "sized");
     // A typed size switches to Custom; Premiere refuses one past its limit.
     dialog->video_width_input->setValue(10241);
     EXPECT_EQ(dialog->_current_resolution_option()->mode, ResolutionMode::Custom);
-    QTest::mouseClick(dialog->export_button, Qt::LeftButton);
+    export_tests::click(dialog->export_button);
     EXPECT_EQ(dialog->progress_dialog(), nullptr);
-    dialog->file_name_input->clear();
-    QTest::mouseClick(dialog->export_button, Qt::LeftButton);
+    dialog->target().file_name_input->clear();
+    export_tests::click(dialog->export_button);
     EXPECT_EQ(dialog->progress_dialog(), nullptr);
     // A preset overwrites both fields again.
     const int uhd = dialog->video_formats().indexOf(preset_resolutions()[10]);
@@ -324,12 +316,12 @@ TEST_F(ExportDialogs, OkDuringTheWriteClosesBothAndTheFileIsStillComplete)
     auto* dialog = new ExportXmlDialog(window.get());
     QPointer<ExportXmlDialog> form(dialog);
     dialog->show();
-    choose_folder_and_name(dialog, dialog->file_name_input, dialog->select_folder_button, "early");
+    choose_folder_and_name(dialog, dialog->target().file_name_input, dialog->target().select_folder_button, "early");
     dialog->xml_format_combox->set_current_index(4);
     QTimer::singleShot(0, [form] {
-        if (form && form->progress_dialog()) QTest::mouseClick(form->progress_dialog()->findChild<QPushButton*>("ok"), Qt::LeftButton);
+        if (form && form->progress_dialog()) export_tests::click(form->progress_dialog()->findChild<QPushButton*>("ok"));
     });
-    QTest::mouseClick(dialog->export_button, Qt::LeftButton);
+    export_tests::click(dialog->export_button);
     app_tests::flush_deletions();
     EXPECT_TRUE(form.isNull());
     VantorWrapper::instance().wait_for_exports();
@@ -355,8 +347,8 @@ TEST_F(ExportDialogs, WhileAnExportRunsASecondOneAndEditsOfTheResultAreRefused)
 
     auto* dialog = new ExportAAFDialog(window.get());
     dialog->show();
-    choose_folder_and_name(dialog, dialog->file_name_input, dialog->select_folder_button, "second");
-    QTest::mouseClick(dialog->export_btn, Qt::LeftButton);
+    choose_folder_and_name(dialog, dialog->target().file_name_input, dialog->target().select_folder_button, "second");
+    export_tests::click(dialog->export_btn);
     EXPECT_EQ(dialog->progress_dialog(), nullptr);
     ASSERT_TRUE(ToastManager::instance().info_bar);
     EXPECT_EQ(ToastManager::instance().info_bar->content, VantorWrapper::export_running_text());

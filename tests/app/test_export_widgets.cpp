@@ -41,7 +41,7 @@ namespace {
 
 class ProgressDialog : public ::testing::Test {
 protected:
-    void SetUp() override { window = app_tests::make_main_window(); }
+    void SetUp() override { window = export_tests::make_main_window(); }
     void TearDown() override { app_tests::flush_deletions(); }
 
     ExportProgressDialog* make()
@@ -103,7 +103,7 @@ TEST_F(ProgressDialog, NoticesFromAWorkerAfterOkAreDropped)
     auto notifier = make_export_run_notifier();
     dialog->connect_run(notifier.get());
     QSignalSpy completed(dialog.data(), &ExportProgressDialog::completed);
-    QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
+    export_tests::click(dialog->findChild<QPushButton*>("ok"));
     EXPECT_EQ(completed.count(), 1);
     app_tests::flush_deletions();
     ASSERT_TRUE(dialog.isNull());
@@ -131,10 +131,10 @@ TEST_F(ProgressDialog, NameAndPathNoticesUpdateWhatTheyShowAndTheDetailToggles)
 
     auto* toggle = dialog->findChild<QPushButton*>("detailButton");
     const int folded = dialog->content->sizeHint().height();
-    QTest::mouseClick(toggle, Qt::LeftButton);
+    export_tests::click(toggle);
     EXPECT_TRUE(dialog->detail_visible());
     EXPECT_GT(dialog->content->sizeHint().height(), folded);
-    QTest::mouseClick(toggle, Qt::LeftButton);
+    export_tests::click(toggle);
     EXPECT_FALSE(dialog->detail_visible());
 }
 
@@ -189,7 +189,7 @@ protected:
 TEST_F(TagCombo, ChosenTagsShowInPickOrderAndAButtonDropsItsTag)
 {
     const QList<Tag> all = english_tags();
-    app_tests::save_screen(host.get(), "export_tag_combo_empty");
+    export_tests::save_screen(host.get(), "export_tag_combo_empty");
     click_row(1);  // blue
     click_row(7);  // red
     click_row(6);  // green
@@ -199,9 +199,9 @@ TEST_F(TagCombo, ChosenTagsShowInPickOrderAndAButtonDropsItsTag)
     QListView* view = combo->popup()->list_view();
     // Every row is in sight: the last one lies inside the popup.
     EXPECT_LE(view->visualRect(view->model()->index(7, 0)).bottom(), view->viewport()->height());
-    app_tests::save_screen(combo->popup(), "export_tag_combo_popup");
+    export_tests::save_screen(combo->popup(), "export_tag_combo_popup");
     combo->close_popup();
-    app_tests::save_screen(host.get(), "export_tag_combo_chosen");
+    export_tests::save_screen(host.get(), "export_tag_combo_chosen");
 
     click_row(7);  // red again: dropped
     EXPECT_EQ(chosen(), (QStringList{all[1].name(), all[6].name()}));
@@ -259,7 +259,7 @@ protected:
     {
         VantorWrapper::set_instance_for_tests(&bridge);
         ExportFolderChooser::set_for_tests([this](QWidget*, const QString&) { return folder.path(); });
-        window = app_tests::make_main_window();
+        window = export_tests::make_main_window();
         window->setStyleSheet(window->styleSheet() + QString::fromLatin1(export_tests::kGalleryStyle));
     }
     void TearDown() override
@@ -279,7 +279,7 @@ TEST_F(ScriptedExports, AnErrorInTheWorkerIsAFailureNotABarStuckAt99)
 {
     auto* dialog = new ExportAAFDialog(window.get());
     dialog->show();
-    export_tests::choose_folder_and_name(dialog, dialog->file_name_input, dialog->select_folder_button, "broken",
+    export_tests::choose_folder_and_name(dialog, dialog->target().file_name_input, dialog->target().select_folder_button, "broken",
                                          folder.path());
     const export_tests::Outcome outcome = export_tests::press_export(window.get(), dialog);
     ASSERT_TRUE(outcome.seen);
@@ -292,7 +292,7 @@ TEST_F(ScriptedExports, ASuccessCodeWithAnEmptyFileIsAFailure)
 {
     auto* dialog = new ExportXmlDialog(window.get());
     dialog->show();
-    export_tests::choose_folder_and_name(dialog, dialog->file_name_input, dialog->select_folder_button, "empty",
+    export_tests::choose_folder_and_name(dialog, dialog->target().file_name_input, dialog->target().select_folder_button, "empty",
                                          folder.path());
     const export_tests::Outcome outcome = export_tests::press_export(window.get(), dialog);
     ASSERT_TRUE(outcome.seen);

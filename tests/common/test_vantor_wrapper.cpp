@@ -41,22 +41,13 @@ struct Media {
         if (!fixtures::haveProgram("ffmpeg")) return;
         const auto movie = [&](const std::string& name, const char* timecode) {
             const std::string path = dir.file(name);
-            const bool ok = fixtures::runFfmpeg(
-                {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=4", "-f", "lavfi", "-i",
-                 "sine=frequency=440:sample_rate=48000:duration=4", "-ac", "2", "-c:v", "mpeg4", "-c:a", "pcm_s16le",
-                 "-timecode", timecode, path});
-            return ok ? q(path) : QString();
+            return fixtures::makeCameraClip(path, timecode) ? q(path) : QString();
         };
         cam_a = movie("cam_a.mov", "10:00:00:00");
         cam_b = movie("cam_b.mov", "10:00:02:00");
-        fixtures::WaveSpec wave;
-        wave.bextDescription = "sSPEED=025.00-ND\r\n";
-        wave.timeReference = uint64_t{35999} * 48000;  // 09:59:59:00
-        wave.dataBytes = 10 * 48000 * 2;
         recorder = q(dir.file("recorder.wav"));
         broken = q(dir.file("broken.mov"));
-        made = !cam_a.isEmpty() && !cam_b.isEmpty() &&
-               fixtures::writeFile(recorder.toStdString(), fixtures::broadcastWave(wave)) &&
+        made = !cam_a.isEmpty() && !cam_b.isEmpty() && fixtures::makeRecorderWave(recorder.toStdString()) &&
                fixtures::writeFile(broken.toStdString(), std::string(4096, '\x5a'));
     }
 };

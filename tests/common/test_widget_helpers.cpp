@@ -53,10 +53,12 @@ TEST(FileNameValidator, CodePointBoundaries)
         {0x25FF, false},  {0x2600, true},   {0x27BF, true},   {0x27C0, false},  {0x2B4F, false},
         {0x2B50, true},   {0x2B51, false},  {0x2B55, false},  {0x203B, false},  {0x203C, true},
         {0x2049, true},   {0x2122, true},   {0x2121, false},  {0x00A9, false},  {0x00AE, false},
-        {0xFE0F, false},  {0x200D, false},  {0x0001, true},   {0x001F, true},   {0x007F, true},
-        {0x0080, false},  {'\\', true},     {'/', true},
+        {0xFE0F, false},  {0x200D, false},  {0x0001, true},   {'\\', true},     {'/', true},
         {':', true},      {'*', true},      {'?', true},      {'"', true},      {'<', true},
         {'>', true},      {'|', true},      {'.', false},     {'-', false},     {'_', false},
+        // Control characters name no file either.
+        {0x0000, true},   {0x0009, true},   {0x000A, true},   {0x001F, true},   {0x0020, false},
+        {0x007E, false},  {0x007F, true},   {0x0080, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << std::hex << static_cast<unsigned>(row.code));

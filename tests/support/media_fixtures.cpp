@@ -110,6 +110,22 @@ bool haveProgram(const std::string& name)
     return false;
 }
 
+bool makeCameraClip(const std::string& path, const std::string& timecode, const std::string& size)
+{
+    return runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=25:duration=4", "-f", "lavfi", "-i",
+                      "sine=frequency=440:sample_rate=48000:duration=4", "-ac", "2", "-c:v", "mpeg4", "-c:a",
+                      "pcm_s16le", "-timecode", timecode, path});
+}
+
+bool makeRecorderWave(const std::string& path)
+{
+    WaveSpec wave;
+    wave.bextDescription = "sSPEED=025.00-ND\r\n";
+    wave.timeReference = uint64_t{35999} * 48000;  // 09:59:59:00
+    wave.dataBytes = 10 * 48000 * 2;
+    return writeFile(path, broadcastWave(wave));
+}
+
 bool runFfmpeg(const std::vector<std::string>& args, std::string* output)
 {
     std::vector<std::string> argv{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};

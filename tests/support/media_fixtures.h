@@ -43,6 +43,14 @@ bool haveProgram(const std::string& name);
 // "ffmpeg -hide_banner -loglevel error -nostdin -y" followed by args; true on exit code 0.
 bool runFfmpeg(const std::vector<std::string>& args, std::string* output = nullptr);
 
+// A camera clip for sync tests: a MOV with a 25 fps test picture (MPEG-4) of
+// `size` ("160x120") and a stereo 440 Hz 48 kHz PCM track, 4 seconds long,
+// starting at `timecode`. True when ffmpeg made it.
+bool makeCameraClip(const std::string& path, const std::string& timecode, const std::string& size = "160x120");
+// A recorder's broadcast-wave file at 25 fps from 09:59:59:00, 10 seconds of
+// mono 48 kHz silence: it covers clips that start at 10:00:00:00.
+bool makeRecorderWave(const std::string& path);
+
 // Byte builders.
 void putLE16(std::string& out, uint16_t v);
 void putLE32(std::string& out, uint32_t v);
