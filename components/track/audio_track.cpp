@@ -4,10 +4,10 @@
 
 namespace clavory {
 
-AudioTrack::AudioTrack(QString name, QPixmap icon, qint64 duration, qint64 offset, QWidget* parent)
+AudioTrack::AudioTrack(QString name, QPixmap icon, qint64 duration, qint64 offset, QWidget* parent, StyleSource style)
     : Track(std::move(name), std::move(icon), duration, offset, parent)
 {
-    _set_style_sheet();
+    if (style == OwnStyle) _set_style_sheet();
     _setup_ui();
 }
 

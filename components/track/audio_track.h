@@ -10,7 +10,8 @@ class AudioTrack : public Track {
 
 public:
     // The picture is kept but never shown: audio blocks show the default one.
-    AudioTrack(QString name, QPixmap icon, qint64 duration, qint64 offset, QWidget* parent = nullptr);
+    AudioTrack(QString name, QPixmap icon, qint64 duration, qint64 offset, QWidget* parent = nullptr,
+               StyleSource style = OwnStyle);
 
     // Traces only; the row controls own muting, soloing and the channels.
     void edit_channels();

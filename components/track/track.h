@@ -16,6 +16,10 @@ class Track : public QFrame {
     Q_OBJECT
 
 public:
+    // Where a block's tint comes from: its own style sheet, or the rules of the
+    // row it is made for (which hold the same declarations).
+    enum StyleSource { OwnStyle, RowStyle };
+
     Track(QString name, QPixmap icon, qint64 duration, qint64 offset, QWidget* parent = nullptr);
 
     const QString& name() const { return _name; }

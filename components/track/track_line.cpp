@@ -26,8 +26,14 @@ qint64 TrackLine::stretch_units(qint64 ms, qint64 extent)
 
 void TrackLine::_setup_ui()
 {
+    // The blocks' tints and the gap bars are rules of the row: one style sheet
+    // for the whole row instead of one per block keeps a long day quick to draw.
     QString sheet = QStringLiteral(
-        "QLabel { font-weight: 700; font-size: 12px; line-height: 24px; color: rgba(204, 204, 204, 1); }");
+        "QLabel { font-weight: 700; font-size: 12px; line-height: 24px; color: rgba(204, 204, 204, 1); }\n"
+        ".clavory--AudioTrack { background: rgba(0, 255, 153, 0.3); color: rgba(204, 204, 204, 1); }\n"
+        ".clavory--VideoTrack { background: rgba(0, 124, 255, 0.3); height: 30px; }\n"
+        "QFrame[gap=\"true\"] { border-radius: 4px; height: 30px; background-color: qlineargradient(x1: 0, y1: 0, "
+        "x2: 1, y2: 1, stop: 0 #383838, stop: 1 #292929); }");
     if (!_is_linear_mode) sheet += QStringLiteral("\nclavory--TrackLine { background: rgba(255, 255, 255, 11); }");
     setStyleSheet(sheet);
 
@@ -45,9 +51,9 @@ void TrackLine::_setup_ui()
         if (item.offset > 0) add_gap(layout, static_cast<int>(std::max<qint64>(units(item.offset) - units(last_pos), 0)), _is_linear_mode);
         Track* block = nullptr;
         if (item.type == MediaType::Audio)
-            block = new AudioTrack(item.name, QPixmap(), item.duration, item.offset);
+            block = new AudioTrack(item.name, QPixmap(), item.duration, item.offset, nullptr, Track::RowStyle);
         else
-            block = new VideoTrack(item.name, item.icon, item.duration, item.offset);
+            block = new VideoTrack(item.name, item.icon, item.duration, item.offset, nullptr, Track::RowStyle);
         // A block that starts before the previous end still follows it: its
         // share runs from the later of its start and that end.
         const qint64 from = std::max(item.offset, last_pos);
@@ -61,9 +67,7 @@ void TrackLine::add_gap(QBoxLayout* layout, int stretch, bool is_linear_mode)
 {
     if (is_linear_mode) {
         auto* gap = new QFrame();
-        gap->setStyleSheet(QStringLiteral(
-            "border-radius: 4px; height: 30px; background-color: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 1, "
-            "stop: 0 #383838, stop: 1 #292929);"));
+        gap->setProperty("gap", true);
         layout->addWidget(gap, stretch);
     } else {
         layout->addStretch(stretch);

@@ -9,7 +9,8 @@ class VideoTrack : public Track {
     Q_OBJECT
 
 public:
-    VideoTrack(QString name, QPixmap icon, qint64 duration, qint64 offset, QWidget* parent = nullptr);
+    VideoTrack(QString name, QPixmap icon, qint64 duration, qint64 offset, QWidget* parent = nullptr,
+               StyleSource style = OwnStyle);
 
     void enable();
     void disable();
