@@ -1,0 +1,182 @@
+// Group playback with the real libmpv: a generated 10 s clip and two sound
+// files in one group play in step. Every position is read back from each
+// player's own libmpv ("time-pos"), not from what was asked. Sound goes to
+// libmpv's null output.
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app_test_support.h"
+#include "components/toggle_button.h"
+#include "lumaview/widget_test_main.h"
+#include "media_fixtures.h"
+#include "playback_test_support.h"
+#include "resources.h"
+#include "player/player.h"
+#include "player/player_sync_manager.h"
+
+using namespace clavory;
+using app_tests::segment;
+
+namespace {
+
+constexpr int kTimeoutMs = 30000;
+constexpr double kFrame = 1.0 / 25;
+
+// The timeline: the clip's picture from 0 to 7 s, the first sound file over
+// the whole 10 s, the second from 2 to 8 s starting 1 s into its file.
+class GroupPlayback : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        clavory::register_resources();
+        s_folder = new fixtures::TempDir;
+        s_clip = s_folder->file("A001.mov");
+        s_sound1 = s_folder->file("S01.wav");
+        s_sound2 = s_folder->file("S02.wav");
+        s_made = fixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=10", "-c:v",
+                                      "mpeg4", "-q:v", "5", s_clip}) &&
+                 fixtures::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=10", "-ac", "2", s_sound1}) &&
+                 fixtures::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=880:duration=10", "-ac", "2", s_sound2});
+    }
+    static void TearDownTestSuite() { delete s_folder; }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_made) << "ffmpeg could not make the media";
+        bridge = &app_tests::SyncBridge::installed();
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        video = new Player(window.get());
+        layout->addWidget(video);
+        video->mpv_port()->set_property_async("ao", QStringLiteral("null"));
+        manager = std::make_unique<PlayerSyncManager>(video);
+        window->resize(640, 460);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        window.reset();
+        bridge->forget();
+    }
+
+    void sync(const std::string& second_sound)
+    {
+        clip = app_tests::movie(s_clip, 10, 0);
+        sound1 = app_tests::sound(s_sound1, 10, 0);
+        sound2 = app_tests::sound(second_sound, 10, 0);
+        const auto v = segment(clip, 0, 7), a1 = segment(sound1, 0, 10, 0, 1), a2 = segment(sound2, 2, 6, 1, 1);
+        bridge->sync_to(app_tests::sync_result({{v}}, {{a1}, {a2}}, {{0, 10, {v, a1, a2}}}));
+        for (const auto& player : manager->audio_players)
+            player->mpv_port()->set_property_async("ao", QStringLiteral("null"));
+    }
+
+    static std::optional<double> time_pos(Player* player) { return app_tests::own_positions({player}).front(); }
+
+    // Waits until every player that holds a file reports a position within
+    // `tolerance` of where the timeline puts it at t.
+    bool all_placed(double t, double tolerance, QString* detail)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                detail->clear();
+                bool ok = true;
+                for (Player* player : manager->players()) {
+                    if (!player->media_file) continue;
+                    const auto pos = time_pos(player);
+                    const double expected = player->media_file->source_position(t);
+                    *detail += QStringLiteral("%1: %2 for %3; ").arg(player->media_file->filepath)
+                                   .arg(pos ? *pos : -1).arg(expected);
+                    ok = ok && pos && std::abs(*pos - expected) <= tolerance;
+                }
+                return ok;
+            },
+            kTimeoutMs);
+    }
+
+    static fixtures::TempDir* s_folder;
+    static std::string s_clip, s_sound1, s_sound2;
+    static bool s_made;
+    app_tests::SyncBridge* bridge = nullptr;
+    std::unique_ptr<QWidget> window;
+    Player* video = nullptr;
+    std::unique_ptr<PlayerSyncManager> manager;
+    app_tests::FilePtr clip, sound1, sound2;
+};
+fixtures::TempDir* GroupPlayback::s_folder = nullptr;
+std::string GroupPlayback::s_clip, GroupPlayback::s_sound1, GroupPlayback::s_sound2;
+bool GroupPlayback::s_made = false;
+
+}  // namespace
+
+TEST_F(GroupPlayback, PlayersStandWhereTheTimelinePutsThemAndPlayInStep)
+{
+    sync(s_sound2);
+    ASSERT_EQ(manager->audio_players.size(), 2);
+
+    // A paused seek: every player's own position within one frame of its place.
+    manager->seek(5.0);
+    ASSERT_TRUE(video->media_file && manager->audio_players[0]->media_file && manager->audio_players[1]->media_file);
+    QString detail;
+    EXPECT_TRUE(all_placed(5.0, kFrame, &detail)) << detail.toStdString();
+
+    // About a second of playing: the players stay within 100 ms of each other.
+    manager->toggle_play_pause();
+    QTest::qWait(1200);
+    ASSERT_FALSE(manager->is_paused());
+    QList<double> timeline;
+    const QList<Player*> players = manager->players();
+    const auto positions = app_tests::own_positions(players);
+    for (int i = 0; i < players.size(); ++i)
+        if (players[i]->media_file && positions[i]) timeline << players[i]->media_file->timeline_position(*positions[i]);
+    ASSERT_EQ(timeline.size(), 3);
+    const auto [low, high] = std::minmax_element(timeline.begin(), timeline.end());
+    EXPECT_LT(*high - *low, 0.1) << *low << " to " << *high;
+    EXPECT_GT(*low, 5.5);  // it did play
+    app_tests::save_screen(window.get(), "playback_group_video");
+
+    // Past the picture and the second sound: those players are stopped and
+    // empty, the first sound plays on under the audio picture.
+    manager->seek(8.5);
+    EXPECT_FALSE(video->media_file);
+    EXPECT_FALSE(manager->audio_players[1]->media_file);
+    ASSERT_TRUE(manager->audio_players[0]->media_file);
+    EXPECT_EQ(video->stacked_widget->currentIndex(), 1);
+    video->set_total_slider_value(8500);
+    app_tests::save_screen(window.get(), "playback_group_audio");
+}
+
+TEST_F(GroupPlayback, AMissingFileIsReportedAndPlaybackStops)
+{
+    sync(s_folder->file("missing.wav"));
+    manager->seek(3.0);
+    Player* missing = manager->audio_players[1];
+    QSignalSpy failed(missing, &Player::playback_failed);
+    manager->toggle_play_pause();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, kTimeoutMs)) << "no failure was reported";
+    EXPECT_TRUE(manager->is_paused());
+    EXPECT_FALSE(manager->is_timer_running());
+    EXPECT_FALSE(video->play_btn->isChecked());
+    EXPECT_TRUE(missing->is_paused());
+}
+
+TEST_F(GroupPlayback, OneFileAlonePlaysFromItsStart)
+{
+    sync(s_sound2);
+    manager->start_single_file(QString::fromStdString(s_clip));
+    ASSERT_TRUE(manager->is_single_file_mode());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->media_file && time_pos(video).value_or(0) > 1.5; }, kTimeoutMs))
+        << "the clip never played";
+    EXPECT_EQ(video->stacked_widget->currentIndex(), 0);
+    for (const auto& player : manager->audio_players) EXPECT_FALSE(player->media_file);
+    app_tests::save_screen(window.get(), "playback_single_file");
+}
+
+int main(int argc, char** argv)
+{
+    app_tests::test_settings_folder();
+    return run_widget_tests(argc, argv, true);
+}
