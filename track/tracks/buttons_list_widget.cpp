@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include <QAbstractScrollArea>
 #include <QVBoxLayout>
+
+#include "track/tracks/column_sizing.h"
 
 namespace clavory {
 
@@ -38,25 +39,13 @@ QWidget* ButtonsListWidget::item_at(int index) const
 
 void ButtonsListWidget::clear()
 {
-    for (int i = _layout->count() - 1; i >= 0; --i) {
-        QLayoutItem* item = _layout->takeAt(i);
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clear_layout_later(_layout);
 }
 
 void ButtonsListWidget::update_size()
 {
     const int n = _layout->count();
-    int min_height = 0;
-    // The viewport of a scroll area host, so the column stays level with the rows area.
-    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(_parent.data()))
-        min_height = area->viewport()->height();
-    else if (_parent)
-        min_height = _parent->contentsRect().height();
+    const int min_height = host_room(_parent).height();
     const QMargins margins = _layout->contentsMargins();
     const int height = 30 * n + 5 * (n - 1) + margins.top() + margins.bottom();
     resize(width(), std::max(height, min_height));

@@ -4,24 +4,16 @@
 #include <cmath>
 #include <stdexcept>
 
-#include <QAbstractScrollArea>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "components/track/track_line.h"
+#include "track/tracks/column_sizing.h"
 #include "track/tracks/pointer.h"
 
 namespace clavory {
 
 namespace {
-
-// The size the host offers: a scroll area's viewport, else its contents.
-QSize host_size(const QWidget* host)
-{
-    if (!host) return {};
-    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(host)) return area->viewport()->size();
-    return host->contentsRect().size();
-}
 
 int clamp_to_int(double value)
 {
@@ -66,14 +58,7 @@ TrackLine* TracksListWidget::add_row(const QList<TrackItemModel>& items, bool is
 
 void TracksListWidget::clear()
 {
-    for (int i = _frame_layout->count() - 1; i >= 0; --i) {
-        QLayoutItem* item = _frame_layout->takeAt(i);
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clear_layout_later(_frame_layout);
     lines.clear();
 }
 
@@ -82,7 +67,7 @@ void TracksListWidget::update_size()
     const auto n = static_cast<qint64>(lines.size());
     const QMargins margins = _frame_layout->contentsMargins();
     const qint64 content = 30 * n + 5 * (n - 1) + margins.top() + margins.bottom();
-    const QSize host = host_size(_parent);
+    const QSize host = host_room(_parent);
     const qint64 height = std::max<qint64>(content, host.height());
     const double width = host.width() * _scale;
     resize(clamp_to_int(width), static_cast<int>(std::min<qint64>(height, 1'000'000'000)));
