@@ -124,6 +124,14 @@ TEST_F(Panel, LookFollowsTheSyncState)
     import_day();
     expect("imported", {false, true, false, 0});
     shot("track_panel_imported");
+    LanguageManager::instance().set_language(LanguageManager::Language::Chinese, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->smart_sync_button->text(), QStringLiteral("智能同步"));
+    EXPECT_EQ(panel->zoom_label->text(), QStringLiteral("缩放"));
+    shot("track_panel_imported_zh");
+    LanguageManager::instance().set_language(LanguageManager::Language::English, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->smart_sync_button->text(), "Smart Sync");
     panel->smart_sync_button->click();
     expect("synced", {true, false, true, 4});
     emit bridge.import_finished({});

@@ -1,6 +1,7 @@
 // The track panel's play-head over real players: a press or drag on the
 // timeline seeks every player, and each one's own libmpv position follows.
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -9,7 +10,10 @@
 #include "playback_test_support.h"
 #include "player/player.h"
 #include "player/player_sync_manager.h"
+#include "components/toggle_button.h"
+#include "components/track/audio_buttons.h"
 #include "track/track_container/playback_link.h"
+#include "track/tracks/buttons_list_widget.h"
 #include "track/track_container/track_container.h"
 
 using namespace clavory;
@@ -28,9 +32,11 @@ protected:
         s_folder = new fixtures::TempDir;
         s_clip = s_folder->file("A001.mov");
         s_sound = s_folder->file("S01.wav");
+        s_sound2 = s_folder->file("S02.wav");
         s_made = fixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=10", "-c:v",
                                       "mpeg4", "-q:v", "5", s_clip}) &&
-                 fixtures::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=10", "-ac", "2", s_sound});
+                 fixtures::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=10", "-ac", "2", s_sound}) &&
+                 fixtures::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=880:duration=10", "-ac", "2", s_sound2});
     }
     static void TearDownTestSuite() { delete s_folder; }
 
@@ -53,8 +59,10 @@ protected:
 
         clip = app_tests::movie(s_clip, 10, 0);
         sound = app_tests::sound(s_sound, 10, 0);
-        const auto v = segment(clip, 0, 7), a = segment(sound, 0, 10, 0, 1);
-        bridge->sync_to(app_tests::sync_result({{v}}, {{a}}, {{0, 10, {v, a}}}));
+        sound2 = app_tests::sound(s_sound2, 10, 0);
+        for (const auto& f : {sound, sound2}) f->audioTracks[0].codecName = "pcm_s16le";  // what ffmpeg wrote
+        const auto v = segment(clip, 0, 7), a = segment(sound, 0, 10, 0, 1), b = segment(sound2, 0, 10, 0, 1);
+        bridge->sync_to(app_tests::sync_result({{v}}, {{a}, {b}}, {{0, 10, {v, a, b}}}));
         for (const auto& player : manager->audio_players)
             player->mpv_port()->set_property_async("ao", QStringLiteral("null"));
         QCoreApplication::processEvents();
@@ -89,17 +97,17 @@ protected:
     }
 
     static fixtures::TempDir* s_folder;
-    static std::string s_clip, s_sound;
+    static std::string s_clip, s_sound, s_sound2;
     static bool s_made;
     app_tests::SyncBridge* bridge = nullptr;
     std::unique_ptr<QWidget> window;
     Player* video = nullptr;
     TrackContainer* panel = nullptr;
     std::unique_ptr<PlayerSyncManager> manager;
-    app_tests::FilePtr clip, sound;
+    app_tests::FilePtr clip, sound, sound2;
 };
 fixtures::TempDir* TrackPlayHead::s_folder = nullptr;
-std::string TrackPlayHead::s_clip, TrackPlayHead::s_sound;
+std::string TrackPlayHead::s_clip, TrackPlayHead::s_sound, TrackPlayHead::s_sound2;
 bool TrackPlayHead::s_made = false;
 
 }  // namespace
@@ -122,6 +130,45 @@ TEST_F(TrackPlayHead, PressAndDragSeekEveryPlayer)
     EXPECT_NEAR(manager->current_time(), 2.5, 0.05);
     EXPECT_TRUE(all_placed(manager->current_time(), &detail)) << detail.toStdString();
     app_tests::save_screen(window.get(), "track_panel_with_player");
+}
+
+TEST_F(TrackPlayHead, MutingOneRowOrSoloingAnotherSilencesThatPlayer)
+{
+    TracksListWidget* area = panel->tracks_frame->track_frame;
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(area->width() / 2, 20));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(area->width() / 2, 20));
+    ASSERT_EQ(manager->audio_players.size(), 2);
+    for (const auto& player : manager->audio_players) ASSERT_TRUE(player->media_file);
+    // What each sound player's own libmpv says of its output.
+    const auto mpv_mute = [&](int index) {
+        std::optional<bool> muted;
+        bool answered = false;
+        manager->audio_players[index]->request_mpv_properties(
+            {{QStringLiteral("mute"), QVariant()}}, [&](const QVariantMap& values) {
+                const QVariant value = values.value(QStringLiteral("mute"));
+                if (value.isValid()) muted = value.toBool();
+                answered = true;
+            });
+        QTest::qWaitFor([&] { return answered; }, kTimeoutMs);
+        return muted;
+    };
+    const auto outputs_become = [&](bool first, bool second) {
+        return QTest::qWaitFor([&] { return mpv_mute(0) == first && mpv_mute(1) == second; }, kTimeoutMs);
+    };
+    auto* first = qobject_cast<AudioButtons*>(panel->tracks_frame->left_list->item_at(1));
+    auto* second = qobject_cast<AudioButtons*>(panel->tracks_frame->left_list->item_at(2));
+    ASSERT_TRUE(first && second);
+    QSignalSpy changed(bridge, &VantorWrapper::track_options_changed);
+
+    first->mute_button->click();
+    EXPECT_TRUE(outputs_become(true, false));
+    first->mute_button->click();
+    EXPECT_TRUE(outputs_become(false, false));
+    second->_play_btn->click();
+    EXPECT_TRUE(outputs_become(true, false));
+    second->_play_btn->click();
+    EXPECT_TRUE(outputs_become(false, false));
+    EXPECT_EQ(changed.size(), 4);
 }
 
 CLAVORY_APP_TEST_MAIN()
