@@ -23,6 +23,7 @@
 #include "export/functions_widget.h"
 #include "uncaught_errors.h"
 #include "update/check_for_updates_thread.h"
+#include "track/track_container/track_container.h"
 
 namespace clavory {
 namespace {
@@ -97,7 +98,7 @@ void App::setup_vertical_splitter()
     vertical_splitter->setHandleWidth(10);
     vertical_splitter->setChildrenCollapsible(false);
     vertical_splitter->addWidget(horizontal_splitter);
-    track_container = placeholder();
+    track_container = new TrackContainer();
     vertical_splitter->addWidget(track_container);
     vertical_splitter->setSizes(kVerticalSizes);
     layout()->addWidget(vertical_splitter);

@@ -1,0 +1,82 @@
+#include "components/track/track.h"
+
+#include <stdexcept>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+
+namespace clavory {
+
+Track::Track(QString name, QPixmap icon, qint64 duration, qint64 offset, QWidget* parent)
+    : QFrame(parent), _name(std::move(name)), _icon(std::move(icon)), _duration(duration), _offset(offset)
+{
+    _image = new QLabel();
+    _image->setFixedWidth(35);
+    _image->setFixedHeight(25);
+    _image->setContentsMargins(0, 1, 0, 0);
+    _image->setScaledContents(true);
+    _image->setAlignment(Qt::AlignCenter);
+    setMinimumHeight(30);
+    // The row divides its width by time: the block's own hint never counts.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void Track::set_offset(qint64 offset)
+{
+    if (offset < 0) throw std::out_of_range("偏移不能为负");
+    _offset = offset;
+}
+
+void Track::set_number(int number)
+{
+    if (number < 1) throw std::out_of_range("number start from 1");
+    _number = number;
+}
+
+void Track::setup_layout(const QPixmap& picture, Qt::Alignment name_alignment, bool align_name)
+{
+    setMinimumWidth(8);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    _image->setPixmap(picture);
+    layout->addWidget(_image, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addSpacing(5);
+    // The name comes from the file: plain text, and it never widens the block.
+    _text = new QLabel(_name);
+    _text->setTextFormat(Qt::PlainText);
+    _text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    _text->setMinimumWidth(0);
+    if (align_name) _text->setAlignment(name_alignment);
+    layout->addWidget(_text, 1);
+}
+
+void Track::resizeEvent(QResizeEvent* event) { _size_changed(event->size().width()); }
+
+void Track::showEvent(QShowEvent*) { _size_changed(width()); }
+
+void Track::_size_changed(int width)
+{
+    if (!_text) return;
+    if (width <= 50) {
+        _image->hide();
+        _text->hide();
+    } else if (width <= 100) {
+        _image->hide();
+        _text->show();
+        _elidedText(width - 10);
+    } else {
+        _image->show();
+        _text->show();
+        _elidedText(width - 10);
+    }
+}
+
+void Track::_elidedText(int width)
+{
+    if (_image->isVisible()) width -= _image->width();
+    _text->setText(_text->fontMetrics().elidedText(_name, Qt::ElideMiddle, width));
+}
+
+}  // namespace clavory
