@@ -1,6 +1,8 @@
 // The event bus, the Linux menus, their actions by mouse and by shortcut, the
 // dialog guard, the window shortcuts and window centring.
 
+#include <QTimer>
+#include <QDialog>
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -67,6 +69,13 @@ protected:
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         recorder.listen(std::make_integer_sequence<int, 20>());
+        // The window's own handlers answer some entries with a modal dialog (the
+        // settings); this test only counts the events, so such a dialog is closed.
+        QObject::connect(&close_modal, &QTimer::timeout, [] {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) dialog->reject();
+        });
+        close_modal.start(50);
     }
 
     AppMenuBar& bus() { return AppMenuBar::instance(); }
@@ -85,6 +94,7 @@ protected:
 
     std::unique_ptr<MainWindow> window;
     Recorder recorder;
+    QTimer close_modal;
 };
 
 TEST_F(MenuBarTest, LinuxMenusHoldEveryEntryOnceInItsPlace)
