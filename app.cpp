@@ -9,7 +9,16 @@
 #include <QTimer>
 
 #include "app_menu_bar.h"
+#include "common/data_collect/data_collector.h"
+#include "common/managers/configuration_manager.h"
+#include "common/managers/language_manager.h"
+#include "common/utils/url_opener.h"
+#include "common/vantor_wrapper.h"
+#include "components/clickable_label.h"
+#include "components/dialogs/conflict_dialog.h"
+#include "config.h"
 #include "common/managers/dialog_manager.h"
+#include "common/managers/group_manager.h"
 #include "common/utils/style_sheet.h"
 #include "uncaught_errors.h"
 #include "update/check_for_updates_thread.h"
@@ -40,7 +49,8 @@ void App::setup()
     setup_shortcuts();
     setup_app_menu_actions();
     setup_data_collection();
-    _retranslate_ui();
+    connect(&VantorWrapper::instance(), &VantorWrapper::sync_failed, this,
+            [this](const SyncInfo& sync_info) { run_guarded([this, &sync_info] { _on_sync_failed(sync_info); }); });
 }
 
 void App::setup_style_sheet()
@@ -74,6 +84,7 @@ QFrame* App::toolbar()
     grid->setAlignment(Qt::AlignRight | Qt::AlignTop);
     function_bar = placeholder(this);
     function_bar->setFixedWidth(100);
+    grid->addWidget(_setup_banner(), 0, 0, Qt::AlignCenter);
     grid->addWidget(player, 1, 0);
     grid->addWidget(function_bar, 0, 1, 2, 1);
     tool_area->setLayout(grid);
@@ -125,10 +136,58 @@ void App::setup_app_menu_actions()
 {
     AppMenuBar& bus = AppMenuBar::instance();
     bus.add_event(AppMenuBar::EventType::RestoreLayout, this, &App::reset_layout);
+    bus.add_event(AppMenuBar::EventType::ReadATC, &VantorWrapper::instance(), &VantorWrapper::notify_read_audio_tc);
     bus.add_event(AppMenuBar::EventType::CheckForUpdates, this, &App::_check_for_updates);
 }
 
-void App::setup_data_collection() {}
+void App::setup_data_collection() { DataCollector::instance().bind_events(); }
+
+ClickableLabel* App::_setup_banner()
+{
+    _banner = new ClickableLabel();
+    connect(_banner, &ClickableLabel::clicked, this, [this] { run_guarded([this] { _on_banner_clicked(); }); });
+    _banner->setMaximumWidth(500);
+    _banner->setFixedHeight(46);
+    _banner->setScaledContents(true);
+    _update_banner_image();
+    return _banner;
+}
+
+bool App::banner_is_chinese()
+{
+    const LanguageManager& languages = LanguageManager::instance();
+    return languages.get_language(ConfigurationManager::instance().app_settings.language()) ==
+           LanguageManager::Language::Chinese;
+}
+
+void App::_update_banner_image()
+{
+    _banner->setPixmap(QPixmap(banner_is_chinese() ? QStringLiteral(":/images/banner_ch.png")
+                                                   : QStringLiteral(":/images/banner_en.png")));
+}
+
+void App::_on_banner_clicked()
+{
+    const LanguageManager& languages = LanguageManager::instance();
+    const QString name = languages.get_language_name(ConfigurationManager::instance().app_settings.language());
+    const QString address = QString::fromUtf8(banner_is_chinese() ? BANNER_URL_ZH : BANNER_URL_EN);
+    DataCollector::instance().click_banner(name, address);
+    open_url(QUrl(address));
+}
+
+void App::_on_sync_failed(const SyncInfo& sync_info)
+{
+    GroupConflicts conflicts;
+    const GroupManager& groups = GroupManager::instance();
+    for (const auto& [number, paths] : sync_info.iffyFiles) {
+        QStringList files;
+        for (const auto& path : paths) files << QString::fromStdString(path);
+        conflicts.push_back({groups.group(number), files});
+    }
+    // The dialog deletes itself when it ends; nothing is read from it afterwards.
+    auto* dialog = new ConflictDialog(std::move(conflicts), sync_info.iffyFiles, window());
+    dialog->exec();
+}
 
 void App::_check_for_updates()
 {
@@ -152,6 +211,9 @@ void App::check_finished(CheckForUpdatesThread* worker)
     _showing_update_notice = false;
 }
 
-void App::_retranslate_ui() {}
+void App::_retranslate_ui()
+{
+    if (_banner) _update_banner_image();
+}
 
 }  // namespace clavory

@@ -13,12 +13,15 @@
 #include <QPointer>
 
 #include "common/i18n_extensions.h"
+#include "define/records.h"
 
 class QSplitter;
+class QLabel;
 
 namespace clavory {
 
 class CheckForUpdatesThread;
+class ClickableLabel;
 
 class App : public I18nWidget<QFrame> {
     Q_OBJECT
@@ -41,6 +44,18 @@ public:
     void setup_app_menu_actions();
     void setup_data_collection();
 
+    // A sync left unresolved files: the conflict dialog over the window, groups
+    // in ascending number; returns when it has closed.
+    void _on_sync_failed(const SyncInfo& sync_info);
+
+    // The promotion banner above the player: its picture and the page it opens
+    // follow the language setting; a click is counted, then the page opens.
+    ClickableLabel* _setup_banner();
+    void _update_banner_image();
+    void _on_banner_clicked();
+    // The language the banner follows: the setting with Auto resolved.
+    static bool banner_is_chinese();
+
     // Starts one update check on a worker of its own and returns at once.
     void _check_for_updates();
     // The answer of that worker's check: the new-version notice when it found one.
@@ -53,6 +68,7 @@ public:
     QSplitter* horizontal_splitter = nullptr;
     QSplitter* vertical_splitter = nullptr;
     QPointer<CheckForUpdatesThread> check_for_updates_thread;  // the latest check
+    ClickableLabel* _banner = nullptr;
 
 signals:
     void play_pause_requested();   // Space, F

@@ -14,6 +14,7 @@
 #include "common/managers/dialog_manager.h"
 #include "common/utils/platform.h"
 #include "common/utils/url_opener.h"
+#include "components/dialogs/about.h"
 #include "config.h"
 #include "uncaught_errors.h"
 #include "update/version_display.h"
@@ -266,8 +267,9 @@ void AppMenuBar::_init_help_menu(QMenuBar* menu_bar)
 void AppMenuBar::_show_about()
 {
     if (DialogManager::instance().has_dialog_show()) return;
-    const QString version = current_version_display();
-    app_log::info("about {}", version);
+    // The box deletes itself when it ends; nothing is read from it afterwards.
+    auto* about = new About(_window, current_version_display());
+    about->exec();
 }
 
 void AppMenuBar::_link_to_help() { open_url(QUrl(QString::fromUtf8(HELP_CENTER_URL))); }

@@ -13,20 +13,9 @@
 #include "common/utils/platform.h"
 #include "config.h"
 #include "define/exiftool_reader.h"
+#include "resources.h"
 
 namespace clavory {
-namespace {
-
-constexpr const char* kFontResources[] = {
-    ":/fonts/OrvaneLinkCGeos-Light.ttf",   ":/fonts/OrvaneLinkCGeos-Regular.ttf",
-    ":/fonts/OrvaneLinkCGeos-Medium.ttf",  ":/fonts/OrvaneLinkCGeos-Bold.ttf",
-    ":/fonts/OrvaneLinkCGeos-Black.ttf",   ":/fonts/SourceHanSansCN-Light.otf",
-    ":/fonts/SourceHanSansCN-Regular.otf", ":/fonts/SourceHanSansCN-Medium.otf",
-    ":/fonts/SourceHanSansCN-Bold.otf",    ":/fonts/SourceHanSansCN-Heavy.otf",
-};
-
-}  // namespace
-
 MainWindow::MainWindow() : QMainWindow(nullptr)
 {
     // A normal frame here: only the Windows build draws its own (the menu bar's set-up adds that).
@@ -43,11 +32,10 @@ void MainWindow::_setup_menu_bar() { AppMenuBar::instance().init(this); }
 
 void MainWindow::setup_fonts()
 {
-    for (const char* path : kFontResources) QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+    // A font that fails to load is skipped; the others and the family list stand.
+    for (const QString& path : application_font_files()) QFontDatabase::addApplicationFont(path);
     QFont font;
-    // The brand family first; the CJK family (installed or compiled in) draws everything it lacks.
-    font.setFamilies({QStringLiteral("Orvane Link C Geos"), QStringLiteral("Source Han Sans CN"),
-                      QStringLiteral("Noto Sans CJK SC")});
+    font.setFamilies(application_font_families());
     QApplication::setFont(font);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The validator of export file names: refuses the characters Windows forbids in
-// file names and emoji, pictographs and similar symbols, wherever they stand.
+// file names, control characters, and emoji, pictographs and similar symbols,
+// wherever they stand.
 
 #include <array>
 #include <utility>
@@ -10,7 +11,7 @@
 namespace clavory {
 
 // The refused code points, as inclusive ranges in the order the set lists them.
-inline constexpr std::array<std::pair<char32_t, char32_t>, 23> SPECIAL_CHARACTER_PATTER{{
+inline constexpr std::array<std::pair<char32_t, char32_t>, 25> SPECIAL_CHARACTER_PATTER{{
     {0x1F600, 0x1F64F},  // emoticons
     {0x1F300, 0x1F5FF},  // miscellaneous symbols and pictographs
     {0x1F680, 0x1F6FF},  // transport and map symbols
@@ -34,6 +35,8 @@ inline constexpr std::array<std::pair<char32_t, char32_t>, 23> SPECIAL_CHARACTER
     {'<', '<'},
     {'>', '>'},
     {'|', '|'},
+    {0x00, 0x1F},  // control characters: tab, line breaks, escape, ...
+    {0x7F, 0x7F},  // delete
 }};
 
 constexpr bool is_special_character(char32_t code)

@@ -68,6 +68,9 @@ VantorWrapper::VantorWrapper(WithoutLibrary)
     // where its import reports are delivered.
     if (const QCoreApplication* app = QCoreApplication::instance(); app && thread() != app->thread())
         moveToThread(app->thread());
+    // The process does not end while an export still writes.
+    if (const QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &VantorWrapper::wait_for_exports);
     take_saved_settings();
 }
 
@@ -83,6 +86,8 @@ VantorWrapper::VantorWrapper() : VantorWrapper(WithoutLibrary{})
 
 VantorWrapper::~VantorWrapper()
 {
+    // An export writes the library's result: it ends before the library goes.
+    wait_for_exports();
     // The library waits for its import workers; they only post to this object.
     std::lock_guard lock(_library_mutex);
     _library.reset();
@@ -155,6 +160,7 @@ void VantorWrapper::cancel_import_files()
 
 void VantorWrapper::remove_files(const QStringList& files)
 {
+    if (refuse_while_exporting("remove files")) return;
     const VectorString list = to_library_paths(files);
     with_library([&](Vantor& library) { library.removeFiles(list); });
     for (const QString& path : files) _media_infos.remove(path);
@@ -198,6 +204,7 @@ void VantorWrapper::set_prefer_audio_tcs(const QStringList& paths, bool prefer)
 
 void VantorWrapper::set_offset_times(const QStringList& paths, int offset_ms, int offset_type)
 {
+    if (refuse_while_exporting("set offset times")) return;
     const VectorString list = to_library_paths(paths);
     with_library([&](Vantor& library) { library.setOffsetTimes(list, offset_ms); });
     emit offset_changed(paths, offset_ms, offset_type);
@@ -217,6 +224,7 @@ void VantorWrapper::read_audio_tcs(const QStringList& paths, double fps, int tra
 void VantorWrapper::sync(int sync_type, double fps, bool is_auto_set_group, bool is_linear_time_mode,
                          bool is_keep_camera_audio)
 {
+    if (refuse_while_exporting("sync")) return;
     app_log::info("sync type: {} fps: {} auto set group: {} linear time mode: {} keep camera audio: {}", sync_type,
                   fps, is_auto_set_group, is_linear_time_mode, is_keep_camera_audio);
     _sync_type = sync_type;
@@ -266,11 +274,13 @@ void VantorWrapper::reset_sync_info()
 
 void VantorWrapper::cancel_sync()
 {
+    if (refuse_while_exporting("cancel sync")) return;
     with_library([](Vantor& library) { library.cancelSync(); });
 }
 
 void VantorWrapper::resolveIffy(const MapIffyGroups& iffy_files)
 {
+    if (refuse_while_exporting("resolve iffy files")) return;
     with_library([&](Vantor& library) { library.resolveIffy(iffy_files); });
 }
 
@@ -321,6 +331,64 @@ int VantorWrapper::save_as_davinci(const QString& file_path, double fps, int wid
                                      is_interlaced_scanning, include_synced_clips);
     });
     return code;
+}
+
+// ---------------------------------------------------------------- export guard
+
+QString VantorWrapper::export_running_text()
+{
+    return QStringLiteral("An export is being written. Please wait until it has finished.");
+}
+
+bool VantorWrapper::refuse_while_exporting(const char* action)
+{
+    if (!_exporting.load()) return false;
+    app_log::info("{} refused: an export is running", action);
+    emit action_refused(export_running_text());
+    return true;
+}
+
+void VantorWrapper::set_is_keep_camera_audio(bool keep)
+{
+    if (keep != _keep_camera_audio && refuse_while_exporting("keep camera audio")) return;
+    _keep_camera_audio = keep;
+}
+
+bool VantorWrapper::start_export(const QString& thread_name, std::function<void()> run)
+{
+    bool expected = false;
+    if (!_exporting.compare_exchange_strong(expected, true)) {
+        app_log::info("export {} refused: an export is running", thread_name.toStdString());
+        return false;
+    }
+    // Join the runs that have ended.
+    std::erase_if(_export_threads, [](ExportThread& finished) {
+        if (!finished.done->load()) return false;
+        finished.thread.join();
+        return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    const std::string name = thread_name.toStdString();
+    std::thread thread([this, done, name, run = std::move(run)] {
+        try {
+            run();
+        } catch (const std::exception& error) {
+            app_log::error("export {} ended by an error: {}", name, error.what());
+        } catch (...) {
+            app_log::error("export {} ended by an unknown error", name);
+        }
+        _exporting.store(false);
+        done->store(true);
+    });
+    _export_threads.push_back({std::move(thread), std::move(done)});
+    return true;
+}
+
+void VantorWrapper::wait_for_exports()
+{
+    for (ExportThread& running : _export_threads)
+        if (running.thread.joinable()) running.thread.join();
+    _export_threads.clear();
 }
 
 // ---------------------------------------------------------------- state

@@ -14,10 +14,14 @@
 // Tests replace the bridge with a subclass made by the protected constructor
 // (no library object) and installed with set_instance_for_tests().
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include <QList>
 #include <QMetaType>
@@ -140,7 +144,8 @@ public:
     bool is_auto_set_group() const { return _auto_set_group; }
     bool is_linear_time_mode() const { return _linear_time_mode; }
     bool is_keep_camera_audio() const { return _keep_camera_audio; }
-    void set_is_keep_camera_audio(bool keep) { _keep_camera_audio = keep; }
+    // Refused (action_refused) while an export runs.
+    void set_is_keep_camera_audio(bool keep);
 
     // The file's preferred timecode rate, or fps() when that is 0 (or no file).
     double safe_media_fps(const MediaFileInfo& media_info) const;
@@ -156,6 +161,24 @@ public:
 
     // Emits read_audio_tc_clicked().
     void notify_read_audio_tc();
+
+    // ------------------------------------------------------------ export guard
+    // One export at a time, and nothing changes the library's sync result while
+    // an export writes it: while a run holds the guard, remove_files,
+    // set_offset_times, sync (and sync_simple), resolveIffy, cancel_sync and
+    // set_is_keep_camera_audio do nothing but emit action_refused(reason), for
+    // the caller to show as a toast.
+    //
+    // start_export runs `run` on a new worker thread holding the guard until
+    // `run` returns (an exception it lets out is logged and ends the run); it
+    // answers false, starting nothing, while another run holds the guard. GUI
+    // thread. The bridge joins every export thread before it goes away, and
+    // wait_for_exports() does so at once (the application calls it on quit).
+    bool start_export(const QString& thread_name, std::function<void()> run);
+    bool is_exporting() const { return _exporting.load(); }
+    void wait_for_exports();
+    // The text a refused action shows: an export is being written.
+    static QString export_running_text();
 
     // The track options themselves, not a copy; what a caller writes is what
     // the players read next.
@@ -183,6 +206,8 @@ signals:
     void read_audio_tc_clicked();
     void read_audio_tc_succeed(const QStringList& paths);
     void track_options_changed(const TrackOptions& track_options);
+    // An action refused while an export runs, with the reason to show.
+    void action_refused(const QString& reason);
 
 protected:
     struct WithoutLibrary {};
@@ -214,6 +239,16 @@ private:
     // GUI thread: one report of an import run, and its end.
     void on_imported(const std::shared_ptr<ImportRun>& run, const MediaFileInfoPtr& record);
     void on_import_finished(const std::shared_ptr<ImportRun>& run);
+
+    // True (and action_refused emitted) while an export holds the guard.
+    bool refuse_while_exporting(const char* action);
+    // Export threads; finished ones are joined when the next run starts.
+    struct ExportThread {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<ExportThread> _export_threads;
+    std::atomic<bool> _exporting{false};
 
     // Grows whenever the sync result is replaced or dropped.
     quint64 _sync_generation = 0;

@@ -12,7 +12,7 @@ PACKAGES=(
   libqt6opengl6-dev libqt6openglwidgets6 libgl-dev libgl1-mesa-dri libglx-mesa0
   libmpv-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  ffmpeg libimage-exiftool-perl libxml2-utils xvfb xauth openssl
+  ffmpeg libimage-exiftool-perl libxml2-utils xvfb xauth x11-utils openssl
   libgsf-1-dev libltc-dev locales
   clang-14 libclang-rt-14-dev
   # SVG pictures (style sheets name some), the artwork and font builds, the CJK font

@@ -14,6 +14,7 @@
 #include <clocale>
 
 #include "common/managers/configuration_manager.h"
+#include "resources.h"
 
 // Failure messages show texts as text.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -52,6 +53,7 @@ inline QString save_screen(QWidget* widget, const QString& name)
         ::testing::InitGoogleTest(&argc, argv);                                                    \
         if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();                                    \
         app_tests::test_settings_folder();                                                         \
+        clavory::register_resources();                                                             \
         QApplication app(argc, argv);                                                              \
         std::setlocale(LC_NUMERIC, "C");                                                           \
         return RUN_ALL_TESTS();                                                                    \

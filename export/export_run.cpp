@@ -1,0 +1,56 @@
+#include "export/export_run.h"
+
+#include <exception>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+
+#include "common/app_log.h"
+#include "common/utils/platform.h"
+#include "common/vantor_wrapper.h"
+#include "components/notices/toast_manager.h"
+#include "export/finder_tags.h"
+
+namespace clavory {
+
+QList<ExportTag> copy_export_tags(const QList<Tag>& tags)
+{
+    QList<ExportTag> copies;
+    for (const Tag& tag : tags) copies.append({tag.name(), tag.id()});
+    return copies;
+}
+
+bool export_file_written(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.isFile() && info.size() > 0;
+}
+
+void post_to_gui(std::function<void()> call)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+}
+
+void tag_exported_file(const QString& file, const QList<ExportTag>& tags)
+{
+    app_log::info("tag file {} start", QFileInfo(file).fileName().toStdString());
+    if (!is_macos() || !QFileInfo::exists(file)) return;
+    try {
+        for (const ExportTag& tag : tags) add_finder_tag(file, tag.name, tag.color);
+    } catch (const std::exception& error) {
+        app_log::error("Fail to add tag! {}", error.what());
+    }
+    app_log::info("tag file end");
+}
+
+bool start_export_run(const QString& thread_name, QWidget* window, std::function<void()> run)
+{
+    if (VantorWrapper::instance().start_export(thread_name, std::move(run))) return true;
+    ToastManager::instance().show(VantorWrapper::export_running_text(), window);
+    return false;
+}
+
+}  // namespace clavory

@@ -1,0 +1,139 @@
+// The main window and its central widget: title, size and frame, the layout
+// and its reset, the banner, and the gallery of the window and its menus.
+
+#include <QGridLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QTest>
+
+#include <memory>
+
+#include "app.h"
+#include "app_menu_bar.h"
+#include "app_test_support.h"
+#include "common/managers/configuration_manager.h"
+#include "common/managers/language_manager.h"
+#include "common/utils/url_opener.h"
+#include "components/clickable_label.h"
+#include "config.h"
+#include "main_window.h"
+
+namespace {
+
+using namespace clavory;
+
+// The share of the first child, as the splitter divides its space now.
+double first_share(const QSplitter* splitter)
+{
+    const QList<int> sizes = splitter->sizes();
+    return static_cast<double>(sizes[0]) / (sizes[0] + sizes[1]);
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ConfigurationManager::instance().app_settings.set_language(LanguageManager::Language::English);
+        window = std::make_unique<MainWindow>();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowTest, OpensTitledAtItsSizeWithANormalFrame)
+{
+    EXPECT_EQ(window->windowTitle(), "Clavory");
+    EXPECT_EQ(window->size(), QSize(WindowWidth, WindowHeight));
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    ASSERT_NE(window->app(), nullptr);
+    EXPECT_EQ(window->centralWidget(), window->app());
+    const QMargins margins = window->app()->layout()->contentsMargins();
+    EXPECT_EQ(margins, QMargins(10, 10, 10, 22));
+}
+
+TEST_F(MainWindowTest, SplittersStartAtTheirDivisionsAndTheWindowMenuRestoresThem)
+{
+    App* app = window->app();
+    EXPECT_NEAR(first_share(app->horizontal_splitter), 850.0 / 1850, 0.005);
+    EXPECT_NEAR(first_share(app->vertical_splitter), 500.0 / 800, 0.005);
+    EXPECT_FALSE(app->horizontal_splitter->childrenCollapsible());
+    EXPECT_EQ(app->vertical_splitter->handleWidth(), 10);
+    EXPECT_EQ(app->vertical_splitter->widget(0), app->horizontal_splitter);
+    EXPECT_EQ(app->vertical_splitter->widget(1), app->track_container);
+    EXPECT_EQ(app->horizontal_splitter->widget(0), app->avlist);
+
+    app->horizontal_splitter->setSizes({100, 1600});
+    app->vertical_splitter->setSizes({700, 60});
+    window->resize(1200, 760);
+    QTest::qWait(0);
+    AppMenuBar::instance().post(AppMenuBar::EventType::RestoreLayout);
+    EXPECT_NEAR(first_share(app->horizontal_splitter), 850.0 / 1850, 0.005);
+    EXPECT_NEAR(first_share(app->vertical_splitter), 500.0 / 800, 0.005);
+}
+
+TEST_F(MainWindowTest, ToolAreaHoldsBannerOverPlayerBesideTheFunctionBar)
+{
+    App* app = window->app();
+    auto* grid = qobject_cast<QGridLayout*>(app->player->parentWidget()->layout());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->itemAtPosition(0, 0)->widget(), app->_banner);
+    EXPECT_EQ(grid->itemAtPosition(1, 0)->widget(), app->player);
+    EXPECT_EQ(grid->itemAtPosition(0, 1)->widget(), app->function_bar);
+    EXPECT_EQ(grid->itemAtPosition(1, 1)->widget(), app->function_bar);
+    EXPECT_EQ(app->function_bar->width(), 100);
+    EXPECT_EQ(app->_banner->height(), 46);
+    EXPECT_LE(app->_banner->width(), 500);
+    EXPECT_EQ(app->_banner->x() + app->_banner->width() / 2, app->player->x() + app->player->width() / 2)
+        << "centred above the player";
+}
+
+TEST_F(MainWindowTest, TheBannerOpensThePageOfTheLanguageSetting)
+{
+    struct Case {
+        int language;
+        const char* page;
+    };
+    const Case cases[] = {
+        {LanguageManager::Language::English, BANNER_URL_EN},
+        {LanguageManager::Language::Chinese, BANNER_URL_ZH},
+    };
+    QStringList opened;
+    const UrlOpener before = set_url_opener([&opened](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    for (const Case& c : cases) {
+        ConfigurationManager::instance().app_settings.set_language(c.language);
+        QTest::mouseClick(window->app()->_banner, Qt::RightButton);
+    }
+    set_url_opener(before);
+    ConfigurationManager::instance().app_settings.set_language(LanguageManager::Language::English);
+    EXPECT_EQ(opened, QStringList({QString::fromUtf8(BANNER_URL_EN), QString::fromUtf8(BANNER_URL_ZH)}));
+}
+
+TEST_F(MainWindowTest, Gallery)
+{
+    app_tests::save_screen(window.get(), "main_window_en");
+    AppMenuBar& bus = AppMenuBar::instance();
+    struct Shot {
+        QMenu* menu;
+        const char* name;
+    };
+    const Shot shots[] = {{bus.file_menu(), "main_window_menu_file_en"},
+                          {bus.edit_menu(), "main_window_menu_edit_en"},
+                          {bus.window_menu(), "main_window_menu_window_en"},
+                          {bus.help_menu(), "main_window_menu_help_en"}};
+    for (const Shot& shot : shots) {
+        shot.menu->popup(window->mapToGlobal(QPoint(0, 0)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shot.menu));
+        app_tests::save_screen(shot.menu, shot.name);
+        shot.menu->hide();
+    }
+}
+
+}  // namespace
+
+CLAVORY_APP_TEST_MAIN()

@@ -1,0 +1,136 @@
+// The program as a user starts it: the real binary on the X display of the
+// suite, its window, its end on request; and the profiling switch.
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <stdexcept>
+
+#include "app_test_support.h"
+#include "pprof.h"
+
+namespace {
+
+using namespace clavory;
+
+TEST(ProfilingSwitch, ReadsPROFILEThenProfileAsAWholeNumber)
+{
+    struct Case {
+        const char* upper;
+        const char* lower;
+        long long level;  // -99: not a number
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, 0}, {"0", "5", 0},     {"1", nullptr, 1}, {" -1 ", nullptr, -1}, {"+2", nullptr, 2},
+        {"", "3", 3},          {nullptr, "", -99}, {"yes", nullptr, -99}, {"1.5", nullptr, -99}, {"-", nullptr, -99},
+        {"", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.upper ? c.upper : "<unset>") + " / " + (c.lower ? c.lower : "<unset>"));
+        if (c.level == -99)
+            EXPECT_THROW(profile_level_for(c.upper, c.lower), ProfileValueError);
+        else
+            EXPECT_EQ(profile_level_for(c.upper, c.lower), c.level);
+    }
+}
+
+TEST(ProfilingSwitch, WritesTheFiguresThenPassesTheResultOrTheErrorOn)
+{
+    QTemporaryDir folder;
+    const std::string dump = (folder.path() + "/run.prof").toStdString();
+    qputenv("PROFILE", "1");
+    EXPECT_EQ(pprof("main", [](int a, int b) { return a + b; }, dump)(2, 3), 5);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(dump)));
+    QFile::remove(QString::fromStdString(dump));
+    EXPECT_THROW(pprof("main", []() -> int { throw std::logic_error("boom"); }, dump)(), std::logic_error);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(dump))) << "written before the error goes on";
+    qputenv("PROFILE", "0");
+    QFile::remove(QString::fromStdString(dump));
+    EXPECT_EQ(pprof("main", [] { return 7; }, dump)(), 7);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dump)));
+    qunsetenv("PROFILE");
+}
+
+class RealProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs the X display of the test runner";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("TMPDIR", home.path());  // keeps its single-instance mark apart from other runs
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "PROFILE", "profile"}) env.remove(name);
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(home.path());
+        program.setProgram(QCoreApplication::applicationDirPath() + "/clavory");
+    }
+
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(30000);
+        }
+    }
+
+    // True once the X server shows a mapped window titled "Clavory".
+    static bool window_shown()
+    {
+        QProcess info;
+        info.start("xwininfo", {"-name", "Clavory"});
+        info.waitForFinished(10000);
+        return QString::fromUtf8(info.readAllStandardOutput()).contains("IsViewable");
+    }
+
+    QTemporaryDir home;
+    QProcess program;
+};
+
+TEST_F(RealProgram, ShowsItsWindowAndEndsCleanlyOnRequest)
+{
+    program.setProcessEnvironment([this] {
+        QProcessEnvironment env = program.processEnvironment();
+        env.insert("PROFILE", "1");
+        return env;
+    }());
+    program.start();
+    ASSERT_TRUE(program.waitForStarted(30000));
+    QElapsedTimer waited;
+    waited.start();
+    while (!window_shown() && program.state() == QProcess::Running && waited.elapsed() < 60000) QThread::msleep(100);
+    ASSERT_TRUE(window_shown()) << program.readAllStandardError().toStdString();
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFile::exists(home.path() + "/.local/share/clavory/" +
+                              QDate::currentDate().toString("yyyy-MM-dd") + ".log"));
+    EXPECT_TRUE(QFile::exists(home.path() + "/main.prof"));
+}
+
+TEST_F(RealProgram, AProfilingValueThatIsNoNumberStopsBeforeStartUp)
+{
+    QProcessEnvironment env = program.processEnvironment();
+    env.insert("PROFILE", "yes");
+    program.setProcessEnvironment(env);
+    program.start();
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 1);
+    const QStringList lines = QString::fromUtf8(program.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains("yes")) << lines[0].toStdString();
+    EXPECT_FALSE(QDir(home.path() + "/.local/share/clavory").exists()) << "nothing started";
+}
+
+}  // namespace
+
+CLAVORY_APP_TEST_MAIN()
