@@ -17,6 +17,7 @@
 #include "app_test_support.h"
 #include "common/managers/dialog_manager.h"
 #include "common/utils/url_opener.h"
+#include "avlist/import_file_chooser.h"
 #include "main_window.h"
 #include "uncaught_errors.h"
 
@@ -58,15 +59,24 @@ QStringList texts(const QMenu* menu)
     return result;
 }
 
+// The import the media panel starts on Ctrl+O and File > Import: cancelled at once.
+class CancellingChooser : public ImportFileChooser {
+public:
+    std::optional<QStringList> choose_files(QWidget*, const QString&) override { return std::nullopt; }
+};
+
 class MenuBarTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ImportFileChooser::set_instance_for_tests(&chooser);
         window = std::make_unique<MainWindow>();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         recorder.listen(std::make_integer_sequence<int, 20>());
     }
+
+    void TearDown() override { ImportFileChooser::set_instance_for_tests(nullptr); }
 
     AppMenuBar& bus() { return AppMenuBar::instance(); }
 
@@ -79,6 +89,7 @@ protected:
         QTRY_VERIFY(!menu->isVisible());
     }
 
+    CancellingChooser chooser;
     std::unique_ptr<MainWindow> window;
     Recorder recorder;
 };
@@ -187,7 +198,14 @@ TEST_F(MenuBarTest, EntriesThatActThemselvesPostNothing)
     window->move(0, 0);
     QTest::keyClick(window.get(), Qt::Key_C);
     const QRect available = window->screen()->availableGeometry();
-    EXPECT_EQ(window->frameGeometry().center(), available.center()) << "C centres the window";
+    // The media panel makes the window wider than the test screen: then its left edge stays on screen.
+    const QRect frame = window->frameGeometry();
+    EXPECT_EQ(frame.center().y(), available.center().y()) << "C centres the window";
+    if (frame.width() <= available.width()) {
+        EXPECT_EQ(frame.center().x(), available.center().x()) << "C centres the window";
+    } else {
+        EXPECT_EQ(frame.left(), available.left()) << "a window wider than the screen keeps its left edge on it";
+    }
     EXPECT_TRUE(recorder.events.empty());
 }
 
