@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include "avlist/av_grid_item.h"
 #include "avlist/av_list_mixin.h"
 #include "avlist/menu_mixin.h"
 #include "common/i18n_extensions.h"

@@ -40,7 +40,9 @@ void AVGridItem::setup()
     setup_style_sheet();
 }
 
-void AVGridItem::setup_style_sheet() { setStyleSheet(read_style_sheet(QStringLiteral("grid.qss"))); }
+// The view's own "grid.qss" reaches the item: a sheet per item would be parsed
+// and applied for every clip of an import.
+void AVGridItem::setup_style_sheet() {}
 
 QLabel* AVGridItem::av_image()
 {

@@ -62,6 +62,9 @@ QListWidget* AVList::list()
     list_widget->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_widget->setFocusPolicy(Qt::NoFocus);
     list_widget->setSpacing(5);
+    // Laid out a hundred rows per pass of the event loop, so a long list never holds the window up.
+    list_widget->setLayoutMode(QListView::Batched);
+    list_widget->setBatchSize(100);
     list_widget->setStyleSheet(QStringLiteral("background-color: transparent"));
     connect(list_widget, &QListWidget::itemDoubleClicked, this, &AVList::on_item_double_clicked);
     return list_widget;
@@ -113,6 +116,10 @@ void AVList::import_file_with_media_infos(const QList<MediaFileInfoPtr>& media_i
         _shown.insert(path);
         auto* item = new QListWidgetItem;
         auto* row = new AVListItem(path, record);
+        // The rows take their looks from the view's sheet: polished under the
+        // list first, so that the size hint counts the styled fonts and margins.
+        row->setParent(list_widget->viewport());
+        row->ensurePolished();
         item->setSizeHint(row->sizeHint());
         const qsizetype at = find_item_insert_row(row);
         _rows.insert(at, row);

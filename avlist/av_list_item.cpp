@@ -32,7 +32,9 @@ void AVListItem::setup()
     setup_style_sheet();
 }
 
-void AVListItem::setup_style_sheet() { setStyleSheet(read_style_sheet(QStringLiteral("list.qss"))); }
+// The view's own "list.qss" reaches the item: a sheet per item would be parsed
+// and applied for every clip of an import.
+void AVListItem::setup_style_sheet() {}
 
 QHBoxLayout* AVListItem::av_box()
 {
