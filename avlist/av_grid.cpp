@@ -16,7 +16,7 @@
 
 namespace clavory {
 
-AVGrid::AVGrid(QWidget* parent) : I18nWidget<GroupFrame>(parent)
+AVGrid::AVGrid(QWidget* parent) : AVView(parent)
 {
     setup();
     setAcceptDrops(true);
@@ -314,25 +314,25 @@ bool AVGrid::eventFilter(QObject* watched, QEvent* event)
     default:
         break;
     }
-    return I18nWidget<GroupFrame>::eventFilter(watched, event);
+    return AVView::eventFilter(watched, event);
 }
 
 bool AVGrid::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowDeactivate) show_item_info_at_global_pos();
-    return I18nWidget<GroupFrame>::event(event);
+    return AVView::event(event);
 }
 
 void AVGrid::mouseMoveEvent(QMouseEvent* event)
 {
     show_item_info_at_global_pos();
-    I18nWidget<GroupFrame>::mouseMoveEvent(event);
+    AVView::mouseMoveEvent(event);
 }
 
 void AVGrid::leaveEvent(QEvent* event)
 {
     hide_items_info();
-    I18nWidget<GroupFrame>::leaveEvent(event);
+    AVView::leaveEvent(event);
 }
 
 }  // namespace clavory

@@ -25,10 +25,7 @@
 #include <QStringList>
 
 #include "avlist/av_grid_item.h"
-#include "avlist/av_list_mixin.h"
-#include "avlist/menu_mixin.h"
-#include "common/i18n_extensions.h"
-#include "components/group_frame.h"
+#include "avlist/av_view.h"
 
 class QMouseEvent;
 class QScrollArea;
@@ -39,7 +36,7 @@ class AVGridItem;
 class DragDropMixin;
 class FlowLayout;
 
-class AVGrid : public I18nWidget<GroupFrame>, public AVListMixin, public MenuMixin {
+class AVGrid : public AVView {
     Q_OBJECT
 
 public:
@@ -79,16 +76,6 @@ public:
     void show_item_info_at_global_pos();
     void hide_items_info();
     void show_context_menu_and_hide_info(const QPoint& position);
-
-    QWidget* menu_host() override { return this; }
-    void post_offset_changed(const QStringList& paths, const OffsetOption& option) override
-    {
-        emit offset_changed(paths, option);
-    }
-
-signals:
-    void itemDoubleClicked(clavory::AVItemMixin* item);
-    void offset_changed(const QStringList& paths, const clavory::OffsetOption& option);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

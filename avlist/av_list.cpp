@@ -13,7 +13,7 @@
 
 namespace clavory {
 
-AVList::AVList(QWidget* parent, Qt::WindowFlags flags) : I18nWidget<GroupFrame>(parent, flags)
+AVList::AVList(QWidget* parent, Qt::WindowFlags flags) : AVView(parent, flags)
 {
     setup();
     setAcceptDrops(true);
@@ -216,7 +216,7 @@ void AVList::paintEvent(QPaintEvent* event)
     const int right = list_widget->verticalScrollBar()->isVisible() ? 7 : 13;
     const QMargins wanted(0, 5, right, 5);
     if (layout()->contentsMargins() != wanted) layout()->setContentsMargins(wanted);
-    I18nWidget<GroupFrame>::paintEvent(event);
+    AVView::paintEvent(event);
 }
 
 }  // namespace clavory

@@ -12,10 +12,7 @@
 #include <QSet>
 #include <QStringList>
 
-#include "avlist/av_list_mixin.h"
-#include "avlist/menu_mixin.h"
-#include "common/i18n_extensions.h"
-#include "components/group_frame.h"
+#include "avlist/av_view.h"
 
 class QListWidget;
 class QListWidgetItem;
@@ -26,7 +23,7 @@ namespace clavory {
 class AVListItem;
 class DragDropMixin;
 
-class AVList : public I18nWidget<GroupFrame>, public AVListMixin, public MenuMixin {
+class AVList : public AVView {
     Q_OBJECT
 
 public:
@@ -62,16 +59,6 @@ public:
     void on_prefer_audio_tc_changed(const QStringList& filepaths);
     void update_audio_tc(const QStringList& filepaths);
     static void update_timecode_status(const QList<AVItemMixin*>& items);
-
-    QWidget* menu_host() override { return this; }
-    void post_offset_changed(const QStringList& paths, const OffsetOption& option) override
-    {
-        emit offset_changed(paths, option);
-    }
-
-signals:
-    void itemDoubleClicked(clavory::AVItemMixin* item);
-    void offset_changed(const QStringList& paths, const clavory::OffsetOption& option);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -79,21 +79,9 @@ QWidget* AVListManager::import_widget()
     return page;
 }
 
-QWidget* AVListManager::current_mode_widget() const
-{
-    if (mode == AVListMode::List) return avlist;
-    if (mode == AVListMode::Grid) return avgrid;
-    return nullptr;
-}
+QWidget* AVListManager::current_mode_widget() const { return current_view(); }
 
-MenuMixin* AVListManager::current_menu() const
-{
-    if (mode == AVListMode::List) return avlist;
-    if (mode == AVListMode::Grid) return avgrid;
-    return nullptr;
-}
-
-AVListMixin* AVListManager::current_view() const
+AVView* AVListManager::current_view() const
 {
     if (mode == AVListMode::List) return avlist;
     if (mode == AVListMode::Grid) return avgrid;
@@ -160,17 +148,17 @@ void AVListManager::on_sync_status_toggle(bool visible)
 
 void AVListManager::show_import_dialog()
 {
-    if (MenuMixin* view = current_menu()) view->show_import_dialog();
+    if (AVView* view = current_view()) view->show_import_dialog();
 }
 
 void AVListManager::show_import_loading_dialog(const QStringList& files)
 {
-    if (MenuMixin* view = current_menu()) view->show_import_loading_dialog(files);
+    if (AVView* view = current_view()) view->show_import_loading_dialog(files);
 }
 
 void AVListManager::show_read_audio_tc()
 {
-    if (MenuMixin* view = current_menu()) view->show_read_audio_tc();
+    if (AVView* view = current_view()) view->show_read_audio_tc();
 }
 
 void AVListManager::select_all()
@@ -195,22 +183,22 @@ void AVListManager::select_all_audio_tc_files()
 
 void AVListManager::remove_files()
 {
-    if (MenuMixin* view = current_menu()) view->remove_files();
+    if (AVView* view = current_view()) view->remove_files();
 }
 
 void AVListManager::copy_timecode()
 {
-    if (AVListMixin* view = current_view()) view->copy_timecode();
+    if (AVView* view = current_view()) view->copy_timecode();
 }
 
 void AVListManager::create_new_sync_group()
 {
-    if (MenuMixin* view = current_menu()) view->create_new_sync_group();
+    if (AVView* view = current_view()) view->create_new_sync_group();
 }
 
 void AVListManager::update_timecode()
 {
-    if (AVListMixin* view = current_view()) view->update_timecode();
+    if (AVView* view = current_view()) view->update_timecode();
 }
 
 }  // namespace clavory

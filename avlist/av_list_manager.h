@@ -22,10 +22,9 @@ namespace clavory {
 class AVGrid;
 class AVItemMixin;
 class AVList;
+class AVView;
 class AVListHeader;
-class AVListMixin;
 class DragDropMixin;
-class MenuMixin;
 
 class AVListManager : public QWidget {
     Q_OBJECT
@@ -67,8 +66,7 @@ signals:
 private:
     void setup();
     QWidget* import_widget();
-    MenuMixin* current_menu() const;
-    AVListMixin* current_view() const;
+    AVView* current_view() const;
     template <typename Command>
     void on_current_view(Command command);
 };
