@@ -6,8 +6,9 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QSet>
-#include <QThread>
-#include <QTimer>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 #include <QWidget>
 
 namespace clavory {
@@ -91,15 +92,23 @@ void DragDropMixin::start_drop(const QList<QUrl>& urls)
 
     auto drop = std::make_shared<PendingDrop>();
     _pending.push_back(drop);
-    // The walk runs on a thread of its own that deletes itself when done; the
-    // result comes back through `finished`, which this object hears only while it lives.
-    QThread* worker = QThread::create([drop, local_paths] { drop->paths = collect_paths(local_paths); });
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    connect(worker, &QThread::finished, this, [this, drop] {
+    // The walk runs on a pool thread. Its result comes back through a watcher
+    // that this object owns, so a host that is gone hears nothing, and the
+    // thread never touches an object of the GUI thread.
+    auto promise = std::make_shared<QPromise<QStringList>>();
+    auto* watcher = new QFutureWatcher<QStringList>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, drop] {
+        drop->paths = watcher->future().resultCount() > 0 ? watcher->future().result() : QStringList();
         drop->done = true;
-        QTimer::singleShot(1, this, &DragDropMixin::post_ready);
+        watcher->deleteLater();
+        post_ready();
     });
-    worker->start();
+    watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, local_paths] {
+        promise->addResult(collect_paths(local_paths));
+        promise->finish();
+    });
 }
 
 void DragDropMixin::post_ready()

@@ -4,7 +4,7 @@
 // the host's event filter), calls setAcceptDrops(true) and connects `dropped`.
 //
 // A drag is accepted when its data carries URLs. On a drop the local-file URLs
-// are kept, each once; a folder among them is walked on a worker thread, so a
+// are kept, each once; a folder among them is walked on a pool thread, so a
 // large tree never holds up the window: every file below it, hidden ones
 // included, is reported, and symbolic links to folders are not followed. The
 // paths keep the order of the URLs, each folder's files in name order, the
@@ -42,7 +42,7 @@ protected:
 
 private:
     struct PendingDrop {
-        bool done = false;
+        bool done = false;  // GUI thread only, as `paths`
         QStringList paths;
     };
 

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -78,6 +79,14 @@ void ImportLoadingDialog::on_cancel()
     emit cancelled();
 }
 
-void ImportLoadingDialog::reject() { on_cancel(); }
+void ImportLoadingDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        on_cancel();
+        event->accept();
+        return;
+    }
+    I18nWidget<MaskDialog>::keyPressEvent(event);
+}
 
 }  // namespace clavory

@@ -7,6 +7,7 @@
 #include "common/i18n_extensions.h"
 #include "components/dialogs/mask_dialog.h"
 
+class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -24,8 +25,6 @@ public:
     void update_progress(int value);
     void set_progress(int progress);
     void on_cancel();
-    // Escape asks to cancel; it does not close the dialog.
-    void reject() override;
 
     QLabel* import_loading_title_label = nullptr;
     QProgressBar* progress_bar = nullptr;
@@ -34,6 +33,10 @@ public:
 
 signals:
     void cancelled();
+
+protected:
+    // Escape asks to cancel, as the button does; it does not close the dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void set_content_layout();

@@ -113,7 +113,6 @@ void MenuMixin::show_import_loading_dialog(const QStringList& files)
 void MenuMixin::show_context_menu(const QPoint& position)
 {
     QWidget* host = menu_host();
-    const QPointer<QWidget> guard(host);
     const auto selection = selected_items();
 
     QMenu menu;
@@ -156,8 +155,8 @@ void MenuMixin::show_context_menu(const QPoint& position)
     QObject::connect(menu.addAction(translate("files_edit_read_timecode")), &QAction::triggered, host,
                      [this] { show_read_audio_tc(); });
 
+    // Handlers are connected with the host as context: none runs once it is gone.
     menu.exec(host->mapToGlobal(position));
-    (void)guard;
 }
 
 QMenu* MenuMixin::sync_group_menu(QWidget* parent)

@@ -145,58 +145,53 @@ void OffsetDialog::setup_frame_rate_box()
 
 void OffsetDialog::setup_seconds_box()
 {
-    seconds_checkbox = new QCheckBox(translate("files_edit_set_offset_seconds"));
-    seconds_checkbox->setObjectName(QStringLiteral("menu-item-title"));
+    seconds_checkbox = unit_checkbox(translate("files_edit_set_offset_seconds"), OffsetType::Seconds);
     seconds_checkbox->setChecked(true);
     seconds_checkbox->setEnabled(false);
-    seconds_checkbox->setProperty("offset_type", OffsetType::Seconds);
-    checkboxes.append(seconds_checkbox);
     seconds_box = new SecondsDoubleSpinBox;
     seconds_box->setSingleStep(0.01);
-    spinboxes.append(seconds_box);
     seconds_box->setRange(-MaxInt, MaxInt);
     connect(seconds_box, &QDoubleSpinBox::valueChanged, this, &OffsetDialog::on_seconds_changed);
-    connect(seconds_checkbox, &QCheckBox::stateChanged, this,
-            [this](int state) { on_checkbox_changed(seconds_box, seconds_checkbox, state); });
-    check_spin_box_mapper[seconds_checkbox] = seconds_box;
-    grid->addWidget(seconds_checkbox, 2, 0);
-    grid->addWidget(seconds_box, 2, 1);
+    add_unit_row(2, seconds_checkbox, seconds_box);
 }
 
 void OffsetDialog::setup_frames_box()
 {
-    frames_checkbox = new QCheckBox(translate("files_edit_set_offset_frames"));
-    frames_checkbox->setObjectName(QStringLiteral("menu-item-title"));
-    frames_checkbox->setProperty("offset_type", OffsetType::Frames);
-    checkboxes.append(frames_checkbox);
+    frames_checkbox = unit_checkbox(translate("files_edit_set_offset_frames"), OffsetType::Frames);
     frames_box = new QSpinBox;
-    spinboxes.append(frames_box);
     frames_box->setRange(-MaxInt, MaxInt);
     frames_box->setEnabled(false);
     connect(frames_box, &QSpinBox::valueChanged, this, &OffsetDialog::on_frames_changed);
-    connect(frames_checkbox, &QCheckBox::stateChanged, this,
-            [this](int state) { on_checkbox_changed(frames_box, frames_checkbox, state); });
-    check_spin_box_mapper[frames_checkbox] = frames_box;
-    grid->addWidget(frames_checkbox, 3, 0);
-    grid->addWidget(frames_box, 3, 1);
+    add_unit_row(3, frames_checkbox, frames_box);
 }
 
 void OffsetDialog::setup_timecode_box()
 {
-    timecode_checkbox = new QCheckBox(QStringLiteral("HH:MM:SS:FF"));
-    timecode_checkbox->setObjectName(QStringLiteral("menu-item-title"));
-    timecode_checkbox->setProperty("offset_type", OffsetType::Timecode);
-    checkboxes.append(timecode_checkbox);
+    timecode_checkbox = unit_checkbox(QStringLiteral("HH:MM:SS:FF"), OffsetType::Timecode);
     timecode_box = new TimecodeSpinBox([this] { return offset_fps(); });
-    spinboxes.append(timecode_box);
     timecode_box->setRange(-MaxInt, MaxInt);
     timecode_box->setEnabled(false);
     connect(timecode_box, &QSpinBox::valueChanged, this, &OffsetDialog::on_timecode_changed);
-    connect(timecode_checkbox, &QCheckBox::stateChanged, this,
-            [this](int state) { on_checkbox_changed(timecode_box, timecode_checkbox, state); });
-    check_spin_box_mapper[timecode_checkbox] = timecode_box;
-    grid->addWidget(timecode_checkbox, 4, 0);
-    grid->addWidget(timecode_box, 4, 1);
+    add_unit_row(4, timecode_checkbox, timecode_box);
+}
+
+QCheckBox* OffsetDialog::unit_checkbox(const QString& text, int offset_type)
+{
+    auto* checkbox = new QCheckBox(text);
+    checkbox->setObjectName(QStringLiteral("menu-item-title"));
+    checkbox->setProperty("offset_type", offset_type);
+    return checkbox;
+}
+
+void OffsetDialog::add_unit_row(int row, QCheckBox* checkbox, QAbstractSpinBox* box)
+{
+    checkboxes.append(checkbox);
+    spinboxes.append(box);
+    connect(checkbox, &QCheckBox::stateChanged, this,
+            [this, checkbox, box](int state) { on_checkbox_changed(box, checkbox, state); });
+    check_spin_box_mapper[checkbox] = box;
+    grid->addWidget(checkbox, row, 0);
+    grid->addWidget(box, row, 1);
 }
 
 int OffsetDialog::default_frame_rate_index(const QAbstractItemModel* model) const
@@ -367,8 +362,6 @@ void OffsetDialog::remove_timecode()
 }
 
 void OffsetDialog::set_offset_option(const OffsetOption& option) { emit offset_changed(_selection.paths, option); }
-
-void OffsetDialog::reject() { close(); }
 
 void OffsetDialog::set_box_value(QAbstractSpinBox* box, double value)
 {

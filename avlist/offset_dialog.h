@@ -77,8 +77,6 @@ public:
 
     int default_frame_rate_index(const QAbstractItemModel* model) const;
 
-    void reject() override;
-
     QGridLayout* grid = nullptr;
     CustomComboBox* frame_rate_box = nullptr;
     QCheckBox* seconds_checkbox = nullptr;
@@ -103,6 +101,9 @@ private:
     void setup_seconds_box();
     void setup_frames_box();
     void setup_timecode_box();
+    // A unit check box, and the row of the grid that pairs it with its box.
+    static QCheckBox* unit_checkbox(const QString& text, int offset_type);
+    void add_unit_row(int row, QCheckBox* checkbox, QAbstractSpinBox* box);
     void set_default_options();
     void setup_style_sheet();
     // Sets a value box through its own setValue (the timecode box's included).

@@ -177,7 +177,7 @@ void ExportAAFDialog::_retranslate_ui()
         select_folder_button->setText(translate("Select an export location"));
         _directory.clear();
     } else {
-        select_folder_button->setText(target);
+        select_folder_button->setText(button_text(target));
         _directory = target;
     }
     include_synced_subclips->setText(translate("xml_xml_tips"));
@@ -199,7 +199,7 @@ void ExportAAFDialog::select_location()
     app_log::info("select directory {}", folder.isEmpty() ? "" : "(chosen)");
     if (folder.isEmpty()) return;
     _directory = folder;
-    select_folder_button->setText(folder);
+    select_folder_button->setText(button_text(folder));
 }
 
 void ExportAAFDialog::_init_data()
@@ -250,7 +250,7 @@ void ExportAAFDialog::on_export()
     _progress = progress;
 
     const QString directory = _directory;
-    const bool started = start_export_run(QStringLiteral("exportAAF"), main_window, [=] {
+    const bool started = start_export_run(QStringLiteral("exportAAF"), main_window, notifier, [=] {
         export_aaf(notifier, directory, file_name, rate.rate, rate.is_df, aaf_type, chosen_tags);
     });
     if (!started) {

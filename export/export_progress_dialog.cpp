@@ -1,12 +1,15 @@
 #include "export/export_progress_dialog.h"
 
+#include <QFile>
 #include <QGridLayout>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "components/resource_picture.h"
 #include "components/toggle_button.h"
 #include "export/export_run_notifier.h"
 #include "export/export_settings_summary.h"
@@ -57,7 +60,24 @@ void ExportProgressDialog::set_content_layout()
     grid->setColumnStretch(1, 1);
     auto* icon = new QLabel;
     icon->setContentsMargins(0, 0, 0, 0);
-    icon->setPixmap(QPixmap(QStringLiteral(":/images/homepage_export_waiting_n.png")));
+    QPixmap picture(80, 80);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        paint_resource_picture(painter, QStringLiteral(":/images/homepage_export_waiting_n.png"), picture.rect(),
+                               [](QPainter& p, const QRectF& box) {
+                                   // A document with a downward arrow.
+                                   p.setRenderHint(QPainter::Antialiasing);
+                                   p.setPen(QPen(QColor(204, 204, 204), 5));
+                                   p.setBrush(Qt::NoBrush);
+                                   p.drawRoundedRect(box.adjusted(14, 6, -14, -6), 8, 8);
+                                   const QPointF c = box.center();
+                                   p.drawLine(QPointF(c.x(), c.y() - 16), QPointF(c.x(), c.y() + 14));
+                                   p.drawLine(QPointF(c.x() - 11, c.y() + 3), QPointF(c.x(), c.y() + 14));
+                                   p.drawLine(QPointF(c.x() + 11, c.y() + 3), QPointF(c.x(), c.y() + 14));
+                               });
+    }
+    icon->setPixmap(picture);
     icon->setScaledContents(true);
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
@@ -68,6 +88,7 @@ void ExportProgressDialog::set_content_layout()
     progress_label = new QLabel(QStringLiteral("0%"));
     progress_label->setProperty("progresslabel", true);
     progress_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    progress_label->setMinimumWidth(48);  // room for "100%" from the start
     grid->addWidget(progress_label, 0, 2);
     progress_bar = new QProgressBar;
     progress_bar->setRange(0, 100);
@@ -97,6 +118,13 @@ void ExportProgressDialog::set_content_layout()
     detail_row->addWidget(detail_label);
     show_detail_button = new ToggleButton(QString());
     show_detail_button->setObjectName(QStringLiteral("detailButton"));
+    // Without its pictures (a build without artwork) the toggle shows arrows.
+    if (!QFile::exists(QStringLiteral(":/images/export_detail_more.png"))) {
+        show_detail_button->setText(QStringLiteral("▾"));
+        connect(show_detail_button, &ToggleButton::toggled, this, [this](bool checked) {
+            show_detail_button->setText(checked ? QStringLiteral("▴") : QStringLiteral("▾"));
+        });
+    }
     detail_row->addWidget(show_detail_button, 0, Qt::AlignVCenter);
     layout->addLayout(detail_row);
     layout->setAlignment(detail_row, Qt::AlignLeft);
@@ -125,6 +153,7 @@ void ExportProgressDialog::set_stylesheet()
         ".QLabel#reason { color: rgba(247, 92, 82, 1); font-size: 13px; }"
         ".QLabel#detailLabel { color: rgba(153, 152, 147, 1); font-size: 16px; font-weight: 900; margin-left: 5px; }"
         "#detailButton { background: rgba(255, 255, 255, 0); border-radius: 3px; width: 28px; height: 28px;"
+        " color: rgba(153, 152, 147, 1); font-size: 16px; border: none;"
         " image: url(:/images/export_detail_more.png); }"
         "#detailButton:hover { background: rgba(255, 255, 255, 0.1); }"
         "clavory--ToggleButton#detailButton:pressed { background: rgba(255, 255, 255, 0.05); }"

@@ -10,6 +10,7 @@
 #include "common/utils/platform.h"
 #include "common/vantor_wrapper.h"
 #include "components/notices/toast_manager.h"
+#include "export/export_run_notifier.h"
 #include "export/finder_tags.h"
 
 namespace clavory {
@@ -19,6 +20,12 @@ QList<ExportTag> copy_export_tags(const QList<Tag>& tags)
     QList<ExportTag> copies;
     for (const Tag& tag : tags) copies.append({tag.name(), tag.id()});
     return copies;
+}
+
+QString button_text(const QString& text)
+{
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 bool export_file_written(const QString& path)
@@ -46,9 +53,23 @@ void tag_exported_file(const QString& file, const QList<ExportTag>& tags)
     app_log::info("tag file end");
 }
 
-bool start_export_run(const QString& thread_name, QWidget* window, std::function<void()> run)
+bool start_export_run(const QString& thread_name, QWidget* window, std::shared_ptr<ExportRunNotifier> notifier,
+                      std::function<void()> run)
 {
-    if (VantorWrapper::instance().start_export(thread_name, std::move(run))) return true;
+    auto guarded = [name = thread_name.toStdString(), notifier = std::move(notifier), run = std::move(run)] {
+        QString reason;
+        try {
+            run();
+            return;
+        } catch (const std::exception& error) {
+            reason = QString::fromUtf8(error.what());
+        } catch (...) {
+            reason = QStringLiteral("unknown error");
+        }
+        app_log::error("export {} ended by an error: {}", name, reason.toStdString());
+        emit notifier->failed(reason);
+    };
+    if (VantorWrapper::instance().start_export(thread_name, std::move(guarded))) return true;
     ToastManager::instance().show(VantorWrapper::export_running_text(), window);
     return false;
 }

@@ -5,6 +5,7 @@
 // another export runs).
 
 #include <functional>
+#include <memory>
 
 #include <QList>
 #include <QString>
@@ -15,12 +16,17 @@ class QWidget;
 
 namespace clavory {
 
+class ExportRunNotifier;
+
 // A tag as the worker uses it: copied on the GUI thread at the Export click.
 struct ExportTag {
     QString name;
     int color = 0;
 };
 QList<ExportTag> copy_export_tags(const QList<Tag>& tags);
+
+// A text a button shows as it is: "&" would otherwise mark a shortcut key.
+QString button_text(const QString& text);
 
 // True when a regular, non-empty file stands at `path`.
 bool export_file_written(const QString& path);
@@ -34,7 +40,9 @@ void tag_exported_file(const QString& file, const QList<ExportTag>& tags);
 
 // Starts `run` on a worker thread under the bridge's export guard; while
 // another export runs it shows the refusal as a toast over `window` and
-// answers false.
-bool start_export_run(const QString& thread_name, QWidget* window, std::function<void()> run);
+// answers false. Whatever `run` throws ends it as a failure told to the
+// notifier, never as a bar left at 99 %.
+bool start_export_run(const QString& thread_name, QWidget* window, std::shared_ptr<ExportRunNotifier> notifier,
+                      std::function<void()> run);
 
 }  // namespace clavory

@@ -40,7 +40,9 @@ MultiSelectionCombox::MultiSelectionCombox(const QList<Tag>& items)
         " height: 40px; border-radius: 8px; outline: none; }"
         "QListView::item:focus { outline: none; }"
         "QListView::item:hover { background: rgba(255, 255, 255, 0.1); }"
-        "QListView::item:pressed { background: rgba(255, 255, 255, 0.05); }"));
+        "QListView::item:pressed { background: rgba(255, 255, 255, 0.05); }"
+        // A chosen row must look chosen also when the pointer is elsewhere.
+        "QListView::item:selected { background: rgba(47, 123, 245, 0.35); }"));
     _drop_down_list->setModel(_model.get());
     _selection_model = std::make_unique<QItemSelectionModel>(_model.get());
     _drop_down_list->setSelectionModel(_selection_model.get());

@@ -1,5 +1,7 @@
 #include "export/multi_selection_list_widget.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QListView>
@@ -57,7 +59,15 @@ QList<Tag> MultiSelectionListWidget::selected_items() const
 
 void MultiSelectionListWidget::showEvent(QShowEvent* event)
 {
-    if (_owner) resize(_owner->width(), height());
+    // Tall enough for every row: no row is ever scrolled out of sight.
+    _list_view->ensurePolished();
+    int rows_height = 0;
+    if (const QAbstractItemModel* model = _list_view->model())
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows_height += _list_view->sizeHintForRow(row) + 2 * _list_view->spacing();
+    const QMargins margins = _list_view->contentsMargins();
+    const int needed = rows_height + margins.top() + margins.bottom() + 2 * _list_view->frameWidth();
+    if (_owner) resize(_owner->width(), std::max(height(), needed));
     QWidget::showEvent(event);
 }
 

@@ -2,7 +2,7 @@
 // A read-only list model over a fixed list of rows: the display role answers a
 // row's label, the user role the whole row; other roles answer nothing. The
 // rows never change after construction. row_indexes() lists one index per row,
-// in row order (column 1, as the export dialogs' combo boxes enumerate rows).
+// in row order (column 1), not Qt's persistent indexes.
 
 #include <QAbstractListModel>
 #include <QList>
@@ -33,7 +33,7 @@ public:
     }
 
     // One index per row in row order, each in column 1.
-    QModelIndexList row_indexes() const
+    QModelIndexList persistentIndexList() const
     {
         QModelIndexList indexes;
         for (int row = 0; row < _rows.size(); ++row) indexes.append(createIndex(row, 1));

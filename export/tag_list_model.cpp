@@ -15,7 +15,7 @@ QVariant TagListModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-QModelIndexList TagListModel::row_indexes() const
+QModelIndexList TagListModel::persistentIndexList() const
 {
     QModelIndexList indexes;
     for (int row = 0; row < _items.size(); ++row) indexes.append(createIndex(row, 1));

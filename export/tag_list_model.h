@@ -20,7 +20,7 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // One index per row in row order, each in column 1.
-    QModelIndexList row_indexes() const;
+    QModelIndexList persistentIndexList() const;
 
     // The tag a user-role value names, or null.
     static const Tag* tag_of(const QVariant& value);

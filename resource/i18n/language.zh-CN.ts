@@ -353,7 +353,7 @@
     </message>
     <message>
         <source>instance_app_already_running</source>
-        <translation>已有一个应用程序实例正在运行</translation>
+        <translation>应用程序已经有一个进程正在运行</translation>
     </message>
     <message>
         <source>language_changing_success</source>

@@ -3,6 +3,7 @@
 // kept in path order through the shared insertion rule, a selection set by the
 // test, and the offset reports the view relays.
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QList>
 #include <QStringList>
@@ -93,6 +94,48 @@ inline MediaFileInfoPtr record_at(const std::string& path)
     record->sourceURL = path;
     record->file = path.substr(path.find_last_of('/') + 1);
     return record;
+}
+
+}  // namespace app_tests
+
+#include "common/managers/language_manager.h"
+#include "media_fixtures.h"
+#include "resources.h"
+
+namespace app_tests {
+
+// Installs the catalogue of `language` (a LanguageManager::Language value)
+// without saving the choice; the resources are registered on the first call.
+inline void use_language(int language)
+{
+    clavory::register_resources();
+    clavory::LanguageManager::instance().set_language(language, false);
+    // The language change reaches the widgets as posted events.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCoreApplication::processEvents();
+}
+
+// A record whose file timecode runs at `fps`, so its preferred rate is `fps`.
+inline MediaFileInfoPtr record_with_rate(const std::string& path, float fps)
+{
+    auto record = record_at(path);
+    record->timeCode.fileTC = "01:00:00:00";
+    record->timeCode.fileTcFPS = fps;
+    record->frameRate = fps;
+    return record;
+}
+
+}  // namespace app_tests
+
+namespace app_tests {
+
+// A one-second 160 x 120 clip at 25 fps with stereo sound and the file
+// timecode `timecode`, made with ffmpeg (tests/support's fixtures library).
+inline bool make_movie(const QString& path, const char* timecode)
+{
+    return fixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
+                                "sine=frequency=440:sample_rate=48000:duration=1", "-c:v", "mpeg4", "-c:a",
+                                "pcm_s16le", "-timecode", timecode, path.toStdString()});
 }
 
 }  // namespace app_tests

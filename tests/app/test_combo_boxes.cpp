@@ -290,7 +290,8 @@ TEST_F(ShownComboBox, ChosenRowCarriesTheCheckMark)
         for (int y = check.top(); y <= check.bottom() && !coloured; ++y)
             for (int x = check.left(); x <= check.right() && !coloured; ++x) {
                 const QColor c(image.pixel(x, y));
-                coloured = c.blue() - c.red() > 60;  // the mark's accent colour
+                // The mark is drawn in an accent colour; the rows are grey.
+                coloured = c.hsvSaturation() > 120 && c.value() > 120;
             }
         EXPECT_EQ(coloured, row == 1);
     }

@@ -1,18 +1,26 @@
 // The main window and its central widget: title, size and frame, the layout
 // and its reset, the banner, and the gallery of the window and its menus.
 
+#include <QAction>
+#include <QApplication>
 #include <QGridLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QTest>
+#include <QUuid>
 
 #include <memory>
 
 #include "app.h"
 #include "app_menu_bar.h"
 #include "app_test_support.h"
+#include "common/app_log.h"
 #include "common/managers/configuration_manager.h"
+#include "common/utils/platform.h"
 #include "common/managers/language_manager.h"
 #include "common/utils/url_opener.h"
 #include "components/clickable_label.h"
@@ -52,6 +60,20 @@ TEST_F(MainWindowTest, OpensTitledAtItsSizeWithANormalFrame)
     EXPECT_EQ(window->centralWidget(), window->app());
     const QMargins margins = window->app()->layout()->contentsMargins();
     EXPECT_EQ(margins, QMargins(10, 10, 10, 22));
+}
+
+TEST(MainWindowLog, TheLogFileTakesWhatIsLoggedOnceTheWindowIsBuilt)
+{
+    const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    app_log::info("before the window {}", marker);
+    MainWindow window;
+    app_log::info("after the window {}", marker);
+    app_log::flush_log_file();
+    QFile file(QDir(application_data_path()).filePath(app_log::log_file_name(QDate::currentDate())));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_FALSE(text.contains("before the window " + marker));
+    EXPECT_TRUE(text.contains("after the window " + marker));
 }
 
 TEST_F(MainWindowTest, SplittersStartAtTheirDivisionsAndTheWindowMenuRestoresThem)
@@ -114,24 +136,66 @@ TEST_F(MainWindowTest, TheBannerOpensThePageOfTheLanguageSetting)
     EXPECT_EQ(opened, QStringList({QString::fromUtf8(BANNER_URL_EN), QString::fromUtf8(BANNER_URL_ZH)}));
 }
 
+TEST_F(MainWindowTest, ALanguageSwitchRetitlesTheMenusAndTheBannerButNotTheWindow)
+{
+    struct Case {
+        int language;
+        QStringList titles;
+        const char* first_file_entry;
+        const char* last_help_entry;
+    };
+    const Case cases[] = {
+        {LanguageManager::Language::English, {"File", "Edit", "Window", "Help"}, "Import", "About Clavory"},
+        {LanguageManager::Language::Chinese, {"文件", "编辑", "窗口", "帮助"}, "导入", nullptr},
+        {LanguageManager::Language::English, {"File", "Edit", "Window", "Help"}, "Import", "About Clavory"},
+    };
+    AppMenuBar& bus = AppMenuBar::instance();
+    QImage banner_picture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        LanguageManager::instance().set_language(c.language, false);
+        QApplication::processEvents();
+        const QStringList titles = {bus.file_menu()->title(), bus.edit_menu()->title(), bus.window_menu()->title(),
+                                    bus.help_menu()->title()};
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(bus.file_menu()->actions().front()->text(), QString::fromUtf8(c.first_file_entry));
+        if (c.last_help_entry) EXPECT_EQ(bus.help_menu()->actions().back()->text(), c.last_help_entry);
+        EXPECT_TRUE(bus.system_menu()->title().isEmpty());
+        EXPECT_EQ(window->windowTitle(), "Clavory");
+        const QPixmap banner = window->app()->_banner->pixmap();
+        EXPECT_FALSE(banner.isNull()) << "the banner picture of the language";
+        EXPECT_NE(banner.toImage(), banner_picture) << "the picture changed with the language";
+        banner_picture = banner.toImage();
+    }
+}
+
 TEST_F(MainWindowTest, Gallery)
 {
-    app_tests::save_screen(window.get(), "main_window_en");
     AppMenuBar& bus = AppMenuBar::instance();
-    struct Shot {
-        QMenu* menu;
-        const char* name;
+    struct Language {
+        int language;
+        const char* suffix;
     };
-    const Shot shots[] = {{bus.file_menu(), "main_window_menu_file_en"},
-                          {bus.edit_menu(), "main_window_menu_edit_en"},
-                          {bus.window_menu(), "main_window_menu_window_en"},
-                          {bus.help_menu(), "main_window_menu_help_en"}};
-    for (const Shot& shot : shots) {
-        shot.menu->popup(window->mapToGlobal(QPoint(0, 0)));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(shot.menu));
-        app_tests::save_screen(shot.menu, shot.name);
-        shot.menu->hide();
+    for (const Language& language : {Language{LanguageManager::Language::English, "en"},
+                                     Language{LanguageManager::Language::Chinese, "zh"}}) {
+        ConfigurationManager::instance().app_settings.set_language(language.language);
+        LanguageManager::instance().set_language(language.language, false);
+        QTest::qWait(200);
+        app_tests::save_screen(window.get(), QStringLiteral("main_window_") + language.suffix);
+        struct Shot {
+            QMenu* menu;
+            const char* name;
+        };
+        const Shot shots[] = {{bus.file_menu(), "file"}, {bus.edit_menu(), "edit"},
+                              {bus.window_menu(), "window"}, {bus.help_menu(), "help"}};
+        for (const Shot& shot : shots) {
+            shot.menu->popup(window->mapToGlobal(QPoint(0, 0)));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(shot.menu));
+            app_tests::save_screen(shot.menu, QStringLiteral("main_window_menu_%1_%2").arg(shot.name, language.suffix));
+            shot.menu->hide();
+        }
     }
+    LanguageManager::instance().set_language(LanguageManager::Language::English, false);
 }
 
 }  // namespace

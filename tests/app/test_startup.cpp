@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -81,13 +82,27 @@ protected:
         }
     }
 
-    // True once the X server shows a mapped window titled "Clavory".
-    static bool window_shown()
+    static QString run(const QString& tool, const QStringList& arguments)
     {
-        QProcess info;
-        info.start("xwininfo", {"-name", "Clavory"});
-        info.waitForFinished(10000);
-        return QString::fromUtf8(info.readAllStandardOutput()).contains("IsViewable");
+        QProcess process;
+        process.start(tool, arguments);
+        process.waitForFinished(10000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    // True once the X server shows a mapped window titled "Clavory" of this very
+    // process (other tests may run their own copy on the same display).
+    bool window_shown() const
+    {
+        static const QRegularExpression named(R"((0x[0-9a-f]+) "Clavory")");
+        const QString tree = run("xwininfo", {"-root", "-tree"});
+        for (auto it = named.globalMatch(tree); it.hasNext();) {
+            const QString id = it.next().captured(1);
+            const QString pid = run("xprop", {"-id", id, "_NET_WM_PID"});
+            if (!pid.trimmed().endsWith(" " + QString::number(program.processId()))) continue;
+            if (run("xwininfo", {"-id", id}).contains("IsViewable")) return true;
+        }
+        return false;
     }
 
     QTemporaryDir home;
@@ -129,6 +144,19 @@ TEST_F(RealProgram, AProfilingValueThatIsNoNumberStopsBeforeStartUp)
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains("yes")) << lines[0].toStdString();
     EXPECT_FALSE(QDir(home.path() + "/.local/share/clavory").exists()) << "nothing started";
+}
+
+TEST_F(RealProgram, AnErrorDuringStartUpEndsWithStatusOne)
+{
+    // The data folder is a file: the log file cannot be opened as the window is built.
+    QDir().mkpath(home.path() + "/.local/share");
+    QFile blocker(home.path() + "/.local/share/clavory");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    program.start();
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "no abort";
+    EXPECT_EQ(program.exitCode(), 1);
 }
 
 }  // namespace
