@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "app_menu_bar.h"
+#include "avlist/av_list_manager.h"
 #include "common/data_collect/data_collector.h"
 #include "common/managers/configuration_manager.h"
 #include "common/managers/language_manager.h"
@@ -62,7 +63,11 @@ void App::setup_style_sheet()
 
 void App::setup_avlist_player()
 {
-    avlist = placeholder(this);
+    auto* media_panel = new AVListManager(this);
+    connect(this, &App::import_requested, media_panel, &AVListManager::show_import_dialog);
+    connect(this, &App::select_all_requested, media_panel, &AVListManager::select_all);
+    connect(this, &App::remove_requested, media_panel, &AVListManager::remove_files);
+    avlist = media_panel;
     player = placeholder(this);
 }
 
@@ -139,6 +144,15 @@ void App::setup_app_menu_actions()
     bus.add_event(AppMenuBar::EventType::RestoreLayout, this, &App::reset_layout);
     bus.add_event(AppMenuBar::EventType::ReadATC, &VantorWrapper::instance(), &VantorWrapper::notify_read_audio_tc);
     bus.add_event(AppMenuBar::EventType::CheckForUpdates, this, &App::_check_for_updates);
+    if (auto* media_panel = qobject_cast<AVListManager*>(avlist)) {
+        bus.add_event(AppMenuBar::EventType::Import, media_panel, &AVListManager::show_import_dialog);
+        bus.add_event(AppMenuBar::EventType::DeleteFiles, media_panel, &AVListManager::remove_files);
+        bus.add_event(AppMenuBar::EventType::CopyTimecode, media_panel, &AVListManager::copy_timecode);
+        bus.add_event(AppMenuBar::EventType::SelectAllAudio, media_panel, &AVListManager::select_all_audios);
+        bus.add_event(AppMenuBar::EventType::SelectAllVideo, media_panel, &AVListManager::select_all_videos);
+        bus.add_event(AppMenuBar::EventType::SelectAllATC, media_panel, &AVListManager::select_all_audio_tc_files);
+        bus.add_event(AppMenuBar::EventType::NewGroup, media_panel, &AVListManager::create_new_sync_group);
+    }
 }
 
 void App::setup_data_collection() { DataCollector::instance().bind_events(); }

@@ -20,6 +20,7 @@
 #include "common/managers/dialog_manager.h"
 #include "common/utils/url_opener.h"
 #include "components/notices/toast_manager.h"
+#include "avlist/import_file_chooser.h"
 #include "main_window.h"
 #include "uncaught_errors.h"
 
@@ -61,10 +62,17 @@ QStringList texts(const QMenu* menu)
     return result;
 }
 
+// The import the media panel starts on Ctrl+O and File > Import: cancelled at once.
+class CancellingChooser : public ImportFileChooser {
+public:
+    std::optional<QStringList> choose_files(QWidget*, const QString&) override { return std::nullopt; }
+};
+
 class MenuBarTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ImportFileChooser::set_instance_for_tests(&chooser);
         window = std::make_unique<MainWindow>();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -77,6 +85,8 @@ protected:
         });
         close_modal.start(50);
     }
+
+    void TearDown() override { ImportFileChooser::set_instance_for_tests(nullptr); }
 
     AppMenuBar& bus() { return AppMenuBar::instance(); }
 
@@ -92,6 +102,7 @@ protected:
         if (Toast* notice = ToastManager::instance().info_bar) notice->close();
     }
 
+    CancellingChooser chooser;
     std::unique_ptr<MainWindow> window;
     Recorder recorder;
     QTimer close_modal;
@@ -201,7 +212,14 @@ TEST_F(MenuBarTest, EntriesThatActThemselvesPostNothing)
     window->move(0, 0);
     QTest::keyClick(window.get(), Qt::Key_C);
     const QRect available = window->screen()->availableGeometry();
-    EXPECT_EQ(window->frameGeometry().center(), available.center()) << "C centres the window";
+    // The media panel makes the window wider than the test screen: then its left edge stays on screen.
+    const QRect frame = window->frameGeometry();
+    EXPECT_EQ(frame.center().y(), available.center().y()) << "C centres the window";
+    if (frame.width() <= available.width()) {
+        EXPECT_EQ(frame.center().x(), available.center().x()) << "C centres the window";
+    } else {
+        EXPECT_EQ(frame.left(), available.left()) << "a window wider than the screen keeps its left edge on it";
+    }
     EXPECT_TRUE(recorder.events.empty());
 }
 
