@@ -10,6 +10,7 @@
 
 #include "app_menu_bar.h"
 #include "avlist/av_list_manager.h"
+#include "avlist/menu_mixin.h"
 #include "common/data_collect/data_collector.h"
 #include "common/managers/configuration_manager.h"
 #include "common/managers/language_manager.h"
@@ -22,6 +23,7 @@
 #include "common/managers/group_manager.h"
 #include "common/utils/style_sheet.h"
 #include "export/functions_widget.h"
+#include "read_audio_tc/read_audio_tc_dialog.h"
 #include "uncaught_errors.h"
 #include "update/check_for_updates_thread.h"
 #include "track/track_container/track_container.h"
@@ -64,6 +66,10 @@ void App::setup_style_sheet()
 void App::setup_avlist_player()
 {
     auto* media_panel = new AVListManager(this);
+    // The media panel's "Read Audio Timecode" opens the audio timecode dialog.
+    MenuMixin::set_read_audio_tc_opener([](const QList<MediaFileInfoPtr>& records, QWidget* window) {
+        ReadAudioTCDialog::show_dialog(records, window);
+    });
     connect(this, &App::import_requested, media_panel, &AVListManager::show_import_dialog);
     connect(this, &App::select_all_requested, media_panel, &AVListManager::select_all);
     connect(this, &App::remove_requested, media_panel, &AVListManager::remove_files);

@@ -13,6 +13,9 @@
 #include "components/hovered_icon_button.h"
 #include "components/label.h"
 #include "components/notices/toast_manager.h"
+#include "export/export_aaf_dialog.h"
+#include "export/export_progress_dialog.h"
+#include "export/export_xml_dialog.h"
 #include "settings/setting_dialog_manager.h"
 #include "userbits/user_bits_widget.h"
 
@@ -138,15 +141,10 @@ void FunctionsWidget::export_aaf()
     run_export_aaf_dialog();
 }
 
-void FunctionsWidget::run_export_xml_dialog()
-{
-    app_log::warn("export xml: the XML export dialog is not part of this build yet");
-}
+// Each export dialog deletes itself when it closes.
+void FunctionsWidget::run_export_xml_dialog() { (new ExportXmlDialog(window()))->exec(); }
 
-void FunctionsWidget::run_export_aaf_dialog()
-{
-    app_log::warn("export aaf: the AAF export dialog is not part of this build yet");
-}
+void FunctionsWidget::run_export_aaf_dialog() { (new ExportAAFDialog(window()))->exec(); }
 
 void FunctionsWidget::show_sync_info()
 {
