@@ -13,26 +13,13 @@
 
 #include <clocale>
 
-#include "common/managers/configuration_manager.h"
 #include "resources.h"
-
-// Failure messages show texts as text.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include "tests/common/common_test_support.h"
 
 namespace app_tests {
 
 // The settings folder of the run: a temporary folder in place of the user's.
-inline QString test_settings_folder()
-{
-    static QTemporaryDir folder;
-    static const bool pointed = [] {
-        QStandardPaths::setTestModeEnabled(true);
-        clavory::use_settings_folder(folder.path());
-        return true;
-    }();
-    (void)pointed;
-    return folder.path();
-}
+using common_tests::test_settings_folder;
 
 // Writes what the widget shows into the gallery as <name>.png and returns the path.
 inline QString save_screen(QWidget* widget, const QString& name)
