@@ -1,9 +1,10 @@
 // The read audio timecode dialog against the real library: a camera clip whose
 // second audio track carries LTC on its second channel and a sound file with
 // LTC on its second channel. Confirm reads with the chosen rate, track, channel
-// and offset, announces the paths once, and remembers rate and offset for the
-// next opening (a Cancel does not); the rows of the lists; the refusal while
-// an export is written; the gallery.
+// and offset, announces the paths once, and the media list's rows show what
+// was read; it remembers rate and offset for the next opening (a Cancel does
+// not); the rows of the lists; the refusal while an export is written; the
+// gallery.
 
 #include <QPointer>
 #include <QPushButton>
@@ -14,6 +15,8 @@
 #include <memory>
 
 #include "app_test_support.h"
+#include "avlist/av_list.h"
+#include "avlist/av_list_item.h"
 #include "dialog_test_host.h"
 #include "decoder_fixtures.h"
 #include "ltc_signal.h"
@@ -144,6 +147,36 @@ TEST_F(ReadAudioTc, ConfirmReadsWithTheChosenRateTrackChannelAndOffset)
         EXPECT_FALSE(dialog) << "the dialog closes after the read";
     }
     EXPECT_FLOAT_EQ(record(day->camera)->timeCode.audioTcFPS, 25);
+}
+
+TEST_F(ReadAudioTc, TheListRowsShowTheTimecodeJustRead)
+{
+    // The rows the media list makes for the bridge's imported records.
+    AVList list(window.get());
+    list.import_file_with_media_infos(both());
+    ASSERT_EQ(list.item_count(), 2);
+    AVListItem* camera = list.row(0);
+    AVListItem* sound = list.row(1);
+    ASSERT_EQ(camera->filepath(), day->camera);
+    const auto text = [](const AVListItem* row) { return row->audio_tc_content_label->text(); };
+    const QString read = QStringLiteral("10:00:00:07(25.00fps)");
+    ASSERT_FALSE(text(camera).startsWith(read));
+    const QString sound_before = text(sound);
+
+    // The second track and channel at 25 fps, seven frames on: only the camera clip has LTC there.
+    QPointer<ReadAudioTCDialog> dialog = open({camera->media_info(), sound->media_info()});
+    dialog->_frame_rate_combo_box->set_current_index(rate_25);
+    dialog->_track_combo_box->set_current_index(2);
+    dialog->_channel_combo_box->set_current_index(2);
+    dialog->_offset_spin_box->setValue(7);
+    QSignalSpy done(&VantorWrapper::instance(), &VantorWrapper::read_audio_tc_succeed);
+    dialog->export_button->click();
+    ASSERT_TRUE(done.count() == 1 || done.wait(60000));
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_TRUE(text(camera).startsWith(read)) << text(camera).toStdString();
+    EXPECT_TRUE(camera->has_audio_tc());
+    EXPECT_EQ(text(sound), sound_before) << "a read that finds nothing keeps the row";
+    app_tests::flush_deletions();
 }
 
 TEST_F(ReadAudioTc, RemembersRateAndOffsetForTheNextOpeningButNotOnCancel)
