@@ -347,6 +347,12 @@ int VantorWrapper::save_as_davinci(const QString& file_path, double fps, int wid
     return code;
 }
 
+QString VantorWrapper::last_export_error() const
+{
+    std::lock_guard lock(_library_mutex);
+    return _library ? QString::fromStdString(_library->lastExportError()) : QString();
+}
+
 // ---------------------------------------------------------------- export guard
 
 QString VantorWrapper::export_running_text()

@@ -138,6 +138,10 @@ public:
                                 bool is_df, bool is_interlaced_scanning, int version, bool include_synced_clips);
     virtual int save_as_davinci(const QString& file_path, double fps, int width, int height, int audio_rate,
                                 bool is_df, bool is_interlaced_scanning, bool include_synced_clips);
+    // Why the library's last export failed, naming the target and the reason;
+    // empty after a successful one, before the first and without a library.
+    // Any thread.
+    virtual QString last_export_error() const;
 
     // What the bridge holds. GUI thread.
     const MediaInfoMap& media_infos() const { return _media_infos; }
@@ -266,7 +270,7 @@ private:
     // Grows whenever the sync result is replaced or dropped.
     quint64 _sync_generation = 0;
     std::unique_ptr<Vantor> _library;
-    std::recursive_mutex _library_mutex;
+    mutable std::recursive_mutex _library_mutex;
 };
 
 // The bridge of the process (VantorWrapper::instance()).

@@ -57,9 +57,9 @@ void export_aaf(const std::shared_ptr<ExportRunNotifier>& notifier, const QStrin
     post_to_gui([succeeded] { DataCollector::instance().export_aaf(succeeded); });
     if (!succeeded) {
         app_log::info("fail to save as aaf, {}", QFileInfo(target).fileName().toStdString());
+        // A refused save carries the library's own reason; it names the file.
+        if (reason.isEmpty() && !saved) reason = VantorWrapper::instance().last_export_error();
         if (reason.isEmpty()) {
-            // The library's own text of its last export error goes here once
-            // the facade answers it; until then say what the bridge knows.
             reason = saved ? QStringLiteral("The library reported success but wrote no file.")
                            : QStringLiteral("The library could not write the AAF file.");
         }

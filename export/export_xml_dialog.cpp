@@ -88,11 +88,22 @@ void run_xml_export(const std::shared_ptr<ExportRunNotifier>& notifier, XmlRun r
     QString reason;
     try {
         if (format.is_final_cut_x()) {
-            const FcpXmlRepairReport report = export_fcpxml_atomically(run.file_path, [&](const QString& staged) {
-                return bridge.save_as_fcp_xml(staged, run.fps, run.width, run.height, run.audio_rate, run.is_df, false,
-                                              format.fcpxml_version(), run.include_synced_clips);
-            });
-            app_log::info("fcpxml asset URLs normalized: {}", report.asset_urls_normalized);
+            QString library_error;
+            try {
+                const FcpXmlRepairReport report = export_fcpxml_atomically(run.file_path, [&](const QString& staged) {
+                    const int code = bridge.save_as_fcp_xml(staged, run.fps, run.width, run.height, run.audio_rate,
+                                                            run.is_df, false, format.fcpxml_version(),
+                                                            run.include_synced_clips);
+                    if (code != 0) library_error = bridge.last_export_error();
+                    return code;
+                });
+                app_log::info("fcpxml asset URLs normalized: {}", report.asset_urls_normalized);
+            } catch (const std::exception& error) {
+                // The library's reason when its save failed, else what the staging says.
+                if (library_error.isEmpty()) throw;
+                app_log::error("fcpxml export: {}", error.what());
+                reason = library_error;
+            }
         } else {
             const int code =
                 format.is_davinci()
@@ -101,11 +112,15 @@ void run_xml_export(const std::shared_ptr<ExportRunNotifier>& notifier, XmlRun r
                     : bridge.save_as_xml(run.file_path, run.fps, run.width, run.height, run.audio_rate, run.is_df,
                                          format.type, run.include_synced_clips);
             if (code != 0 || !export_file_written(run.file_path)) {
-                // The library's own text of its last export error goes here once
-                // the facade answers it; until then the code says what failed.
-                reason = (format.is_davinci() ? QStringLiteral("DaVinci export failed: SDK returned ")
-                                              : QStringLiteral("XML export failed: SDK returned ")) +
-                         QString::number(code);
+                const QString fallback = (format.is_davinci() ? QStringLiteral("DaVinci export failed: SDK returned ")
+                                                              : QStringLiteral("XML export failed: SDK returned ")) +
+                                         QString::number(code);
+                // A failed save carries the library's own reason; it names the file.
+                if (code != 0) reason = bridge.last_export_error();
+                if (reason.isEmpty())
+                    reason = fallback;
+                else
+                    app_log::error("export {}: {}", what, fallback.toStdString());
             }
         }
     } catch (const std::exception& error) {

@@ -206,10 +206,17 @@ TEST_F(ExportDialogs, AFailingSaveShowsTheFailureAndLeavesNoFile)
 {
     QTemporaryDir other;
     chosen_folder = unwritable_folder(other);
-    for (int kind = 0; kind < 2; ++kind) {
+    // XML format row, or -1 for AAF; the text the failure must show: the
+    // library's own reason names the file it could not write.
+    struct Case {
+        int xml_format;
+        const char* shown;
+    };
+    for (const Case c : {Case{-1, "AAF export to "}, Case{0, "xmeml export to "}, Case{3, ""}}) {
+        SCOPED_TRACE(c.xml_format);
         QPointer<MaskDialog> dialog;
         export_tests::Outcome outcome;
-        if (kind == 0) {
+        if (c.xml_format < 0) {
             auto* aaf = new ExportAAFDialog(window.get());
             aaf->show();
             choose_folder_and_name(aaf, aaf->target().file_name_input, aaf->target().select_folder_button, "nowhere");
@@ -218,15 +225,18 @@ TEST_F(ExportDialogs, AFailingSaveShowsTheFailureAndLeavesNoFile)
             auto* xml = new ExportXmlDialog(window.get());
             xml->show();
             choose_folder_and_name(xml, xml->target().file_name_input, xml->target().select_folder_button, "nowhere");
-            xml->xml_format_combox->set_current_index(3);  // FCPXML 1.7, staged
+            xml->xml_format_combox->set_current_index(c.xml_format);  // 3: FCPXML 1.7, staged
             outcome = press_export(xml);
         }
-        SCOPED_TRACE(kind);
         ASSERT_TRUE(outcome.seen);
         EXPECT_TRUE(outcome.failed);
         EXPECT_LT(outcome.progress, 100);
         EXPECT_EQ(outcome.title, "Export failed. Please try again.");
         EXPECT_FALSE(outcome.reason.isEmpty());
+        if (*c.shown) {
+            EXPECT_TRUE(outcome.reason.startsWith(QString::fromUtf8(c.shown))) << outcome.reason.toStdString();
+            EXPECT_TRUE(outcome.reason.contains(QFileInfo(outcome.path).fileName())) << outcome.reason.toStdString();
+        }
         EXPECT_FALSE(QFileInfo::exists(outcome.path));
         app_tests::flush_deletions();
     }
