@@ -14,12 +14,12 @@ void show_already_running_warning()
                          I18nMixin::translate("instance_app_already_running"));
 }
 
-InstanceGuard ensure_single_application(const std::function<void()>& warn)
+InstanceGuard ensure_single_application(const std::function<void()>& warn, const InstanceKeys& keys)
 {
-    QSystemSemaphore semaphore(QString::fromLatin1(kInstanceSemaphoreKey), 1, QSystemSemaphore::Open);
+    QSystemSemaphore semaphore(keys.semaphore, 1, QSystemSemaphore::Open);
     semaphore.acquire();
     InstanceGuard guard;
-    guard.shared_memory = std::make_unique<QSharedMemory>(QString::fromLatin1(kInstanceSharedMemoryKey));
+    guard.shared_memory = std::make_unique<QSharedMemory>(keys.shared_memory);
     // The last process to detach removes the segment, so this drops a stale one.
     if (guard.shared_memory->attach()) guard.shared_memory->detach();
     if (guard.shared_memory->attach()) {

@@ -6,12 +6,21 @@
 #include <functional>
 #include <memory>
 
+#include <QString>
+
 class QSharedMemory;
 
 namespace clavory {
 
 inline constexpr const char* kInstanceSemaphoreKey = "talvik.sync.app";
 inline constexpr const char* kInstanceSharedMemoryKey = "talvik.sync.shared";
+
+// The names of the semaphore and the segment; the application uses the defaults,
+// and a test gives its copies names of their own.
+struct InstanceKeys {
+    QString semaphore = QString::fromLatin1(kInstanceSemaphoreKey);
+    QString shared_memory = QString::fromLatin1(kInstanceSharedMemoryKey);
+};
 
 struct InstanceGuard {
     bool running = false;                          // another copy holds the mark
@@ -26,6 +35,7 @@ void show_already_running_warning();
 // removes a segment nobody else holds, while a live owner keeps its own. When
 // another copy runs, `warn` is called (after the semaphore was released) before
 // the result is returned.
-InstanceGuard ensure_single_application(const std::function<void()>& warn = show_already_running_warning);
+InstanceGuard ensure_single_application(const std::function<void()>& warn = show_already_running_warning,
+                                        const InstanceKeys& keys = {});
 
 }  // namespace clavory

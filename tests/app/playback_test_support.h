@@ -14,11 +14,22 @@
 #include <QWidget>
 
 #include "common/vantor_wrapper.h"
+#include "media_fixtures.h"
 #include "player/mpv_port.h"
 #include "player/player.h"
 #include "player/player_sync_manager.h"
 
 namespace app_tests {
+
+// The media of a played group, made with ffmpeg: a 10 s test clip at 25 fps and
+// two 10 s stereo tones. False when ffmpeg could not make them.
+inline bool make_group_media(const std::string& clip, const std::string& sound1, const std::string& sound2)
+{
+    return fixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=10", "-c:v", "mpeg4",
+                                "-q:v", "5", clip}) &&
+           fixtures::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=10", "-ac", "2", sound1}) &&
+           fixtures::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=880:duration=10", "-ac", "2", sound2});
+}
 
 class SyncBridge : public clavory::VantorWrapper {
 public:

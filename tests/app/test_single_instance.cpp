@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QUuid>
 #include <QSharedMemory>
 #include <QTemporaryDir>
 
@@ -20,13 +21,19 @@
 namespace {
 
 constexpr const char* kChildMode = "CLAVORY_GUARD_CHILD";
+// The copies of one test share names no other test program uses, so tests that
+// run side by side (the real program's start among them) never meet.
+constexpr const char* kChildKeys = "CLAVORY_GUARD_KEYS";
 
 // One copy: "first" and then it holds the mark until its input closes, or
 // "running" and it ends with status 0.
 int run_copy(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const clavory::InstanceGuard guard = clavory::ensure_single_application([] { std::puts("warned"); });
+    const QString suffix = qEnvironmentVariable(kChildKeys);
+    const clavory::InstanceKeys keys{QStringLiteral("clavory.test.app.") + suffix,
+                                     QStringLiteral("clavory.test.shared.") + suffix};
+    const clavory::InstanceGuard guard = clavory::ensure_single_application([] { std::puts("warned"); }, keys);
     std::puts(guard.running ? "running" : "first");
     std::fflush(stdout);
     if (guard.running) return 0;
@@ -43,6 +50,7 @@ protected:
         auto* copy = new QProcess();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kChildMode, "1");
+        env.insert(kChildKeys, keys_suffix);
         env.insert("TMPDIR", temp.path());
         copy->setProcessEnvironment(env);
         copy->start(QCoreApplication::applicationFilePath(), {});
@@ -68,6 +76,7 @@ protected:
     }
 
     QTemporaryDir temp;
+    const QString keys_suffix = QUuid::createUuid().toString(QUuid::Id128);
     std::vector<std::unique_ptr<QProcess>> copies;
 };
 

@@ -35,10 +35,7 @@ protected:
         s_clip = s_folder->file("A001.mov");
         s_sound1 = s_folder->file("S01.wav");
         s_sound2 = s_folder->file("S02.wav");
-        s_made = fixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=10", "-c:v",
-                                      "mpeg4", "-q:v", "5", s_clip}) &&
-                 fixtures::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=10", "-ac", "2", s_sound1}) &&
-                 fixtures::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=880:duration=10", "-ac", "2", s_sound2});
+        s_made = app_tests::make_group_media(s_clip, s_sound1, s_sound2);
     }
     static void TearDownTestSuite() { delete s_folder; }
 
