@@ -1,6 +1,7 @@
 #include "avlist/av_grid.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -106,10 +107,42 @@ void AVGrid::import_file_with_media_infos(const QList<MediaFileInfoPtr>& media_i
         const QString path = QString::fromStdString(record->sourceURL);
         auto* tile = new AVGridItem(path, record, this);
         tile->installEventFilter(this);
+        // Shown with the rest of the tiles that arrive in this pass of the loop.
+        tile->hide();
         const qsizetype row = find_item_insert_row(tile);
         _items.insert(row, tile);
         _shown.insert(path);
         grid->insert_widget(static_cast<int>(row), tile);
+        _unshown.append(tile);
+    }
+    if (!_unshown.isEmpty() && !_show_posted) {
+        _show_posted = true;
+        QMetaObject::invokeMethod(this, &AVGrid::show_new_tiles, Qt::QueuedConnection);
+    }
+}
+
+void AVGrid::show_new_tiles()
+{
+    _show_posted = false;
+    // Showing a tile places every tile of the flow again: with the layout off
+    // while they show, a whole slice of arrivals is placed once. A slice ends
+    // after kShowSliceMs, so a large import never holds the loop up; the rest
+    // shows at the next pass.
+    QElapsedTimer clock;
+    clock.start();
+    grid->setEnabled(false);
+    qsizetype shown = 0;
+    while (shown < _unshown.size() && clock.elapsed() < kShowSliceMs) {
+        if (AVGridItem* tile = _unshown.at(shown)) tile->show();
+        ++shown;
+    }
+    _unshown.remove(0, shown);
+    grid->setEnabled(true);
+    grid->invalidate();
+    if (scroll_content->isVisible()) grid->activate();
+    if (!_unshown.isEmpty()) {
+        _show_posted = true;
+        QMetaObject::invokeMethod(this, &AVGrid::show_new_tiles, Qt::QueuedConnection);
     }
 }
 

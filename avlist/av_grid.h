@@ -84,8 +84,11 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    static constexpr int kShowSliceMs = 30;
+
     void setup();
     void setup_style_sheet();
+    void show_new_tiles();
     void shift_range(AVGridItem* item);
     void set_selection(QList<AVGridItem*> selection);
     template <typename Test>
@@ -95,6 +98,8 @@ private:
     QList<AVGridItem*> _selected_items;  // selection order
     QPointer<AVGridItem> _last_clicked_item;
     QSet<QString> _shown;
+    QList<QPointer<AVGridItem>> _unshown;  // added, shown at the next pass of the event loop
+    bool _show_posted = false;
 };
 
 }  // namespace clavory

@@ -173,7 +173,10 @@ int main(int argc, char** argv)
     quiet.print("{} clips, one queued report each\n", kClips);
     quiet.print("{:<22} {:<12} {:>12} {:>12} {:>14}\n", "views", "order", "GUI ms", "wall ms", "longest ms");
     bool met = true;
+    // BENCH_VIEWS=list, grid or panel runs only the setups whose name holds it.
+    const QString only = qEnvironmentVariable("BENCH_VIEWS");
     for (const Setup& setup : setups) {
+        if (!only.isEmpty() && !QString::fromLatin1(setup.name).contains(only)) continue;
         for (const auto* records : {&ordered, &reversed}) {
             bridge.forget();
             auto widget = setup.make();

@@ -109,6 +109,8 @@ TEST(ClipThumbnail, CutScaledOrDefaultPicture)
         {"640x360", video_clip("/d/c.mov", 640, 360), {164, 122}, {108, 80}, true},
         {"640x480 is not cut", video_clip("/d/d.mov", 640, 480), {164, 123}, {108, 81}, true},
         {"720x576 is not cut", video_clip("/d/e.mov", 720, 576), {164, 131}, {108, 86}, true},
+        {"333x250 rounds up", video_clip("/d/f.mov", 333, 250), {164, 123}, {108, 81}, true},
+        {"1000x999 rounds down", video_clip("/d/g.mov", 1000, 999), {164, 164}, {108, 108}, true},
         {"sound file", sound, {164, 122}, {108, 80}, false},
         {"no picture data", no_picture, {164, 122}, {108, 80}, false},
         {"a byte short", short_buffer, {164, 122}, {108, 80}, false},
@@ -123,11 +125,16 @@ TEST(ClipThumbnail, CutScaledOrDefaultPicture)
         const QPixmap tile = clip_thumbnail(*c.record, AVGridItem::kPictureWidth, AVGridItem::kPictureRatio);
         EXPECT_EQ(row.size(), c.row);
         EXPECT_EQ(tile.size(), c.tile);
+        // The views size their rows and tiles before they make the pictures.
+        EXPECT_EQ(clip_thumbnail_size(*c.record, AVListItem::kPictureWidth, AVListItem::kPictureRatio), c.row);
+        EXPECT_EQ(clip_thumbnail_size(*c.record, AVGridItem::kPictureWidth, AVGridItem::kPictureRatio), c.tile);
         // The clip's own picture is masked at the corners; a default one is drawn as it is.
         const QImage image = row.toImage();
         const QRgb middle = image.pixel(row.width() / 2, row.height() / 2) | 0xff000000u;
         EXPECT_EQ(middle == 0xff3060c0u, c.own_picture);
-        if (c.own_picture) EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+        if (c.own_picture) {
+            EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+        }
     }
 }
 
