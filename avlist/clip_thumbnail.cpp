@@ -26,11 +26,12 @@ namespace {
 // many clips without pictures shares them (pixmaps share their data).
 QPixmap default_picture(const QString& resource, int width)
 {
-    static QHash<std::pair<QString, int>, QPixmap> scaled;
+    // Kept to the end of the program, past the application's own end.
+    static auto* scaled = new QHash<std::pair<QString, int>, QPixmap>;
     const auto key = std::pair{resource, width};
-    auto found = scaled.constFind(key);
-    if (found == scaled.constEnd()) {
-        found = scaled.insert(key, QPixmap(resource).scaledToWidth(width, Qt::SmoothTransformation));
+    auto found = scaled->constFind(key);
+    if (found == scaled->constEnd()) {
+        found = scaled->insert(key, QPixmap(resource).scaledToWidth(width, Qt::SmoothTransformation));
     }
     return *found;
 }

@@ -18,6 +18,7 @@
 #include "avlist/av_list_item.h"
 #include "avlist/clip_thumbnail.h"
 #include "avlist/info_status.h"
+#include "avlist/offset_option.h"
 #include "components/dot.h"
 #include "media_panel_fixtures.h"
 
@@ -149,6 +150,47 @@ TEST_F(MediaViews, TileAndRowSizes)
     EXPECT_EQ(tiles[2]->image->size(), QSize(112, 90));
     EXPECT_EQ(list.row(1)->thumbnail->pixmap().size(), QSize(164, 122));
     EXPECT_GT(list.list_widget->item(2)->sizeHint().height(), list.list_widget->item(1)->sizeHint().height());
+}
+
+// A long list builds the rows in sight only; a row scrolled to later shows the
+// badges and the offset set while it was not built, at its own size.
+TEST_F(MediaViews, RowsOutOfSightAreBuiltWhenScrolledToWithWhatWasSetMeanwhile)
+{
+    QList<MediaFileInfoPtr> day;
+    for (int i = 0; i < 60; ++i) day << video_clip(QStringLiteral("/d/C%1.mov").arg(i, 3, 10, QChar('0')).toStdString());
+    bridge.report(day);
+    list.resize(850, 620);
+    list.show();
+    list.grab();
+    const int last = 59;
+    EXPECT_TRUE(list.row_is_placed(0));
+    EXPECT_FALSE(list.row_is_placed(last));
+
+    bridge.succeed_sync();    // every row's ribbon
+    list.hide_sync_status();  // then hidden
+    bridge.fail_sync({{1, {"/d/C059.mov"}}});
+    AVList::update_offset_label({list.items().at(last)}, 1040, OffsetType::Seconds);
+
+    list.list_widget->scrollToBottom();
+    list.grab();
+    ASSERT_TRUE(list.row_is_placed(last));
+    EXPECT_FALSE(list.row_is_placed(last / 2)) << "rows scrolled past are not built";
+    AVListItem* row = list.row(last);
+    EXPECT_TRUE(row->conflict_label->isVisibleTo(row));
+    EXPECT_FALSE(row->conflict_label->pixmap().isNull());
+    EXPECT_EQ(row->offset_label()->text(), "+1.04 Seconds");
+    EXPECT_TRUE(row->offset_label()->isVisibleTo(row));
+    EXPECT_FALSE(row->sync_status_label->pixmap().isNull());
+    EXPECT_FALSE(row->sync_status_label->isVisibleTo(row));
+    EXPECT_EQ(row->thumbnail->pixmap().size(), QSize(164, 122));
+    EXPECT_EQ(list.list_widget->item(last)->sizeHint(), row->sizeHint());
+    EXPECT_FALSE(list.row(last - 1)->conflict_label->isVisibleTo(list.row(last - 1)));
+
+    // Removing rows, built or not, leaves the rest in order.
+    bridge.remove_paths({"/d/C000.mov", "/d/C030.mov", "/d/C059.mov"});
+    ASSERT_EQ(list.item_count(), 57);
+    EXPECT_EQ(list.items().front()->filepath(), "/d/C001.mov");
+    EXPECT_EQ(list.items().back()->filepath(), "/d/C058.mov");
 }
 
 TEST_F(MediaViews, TimecodeDotsFollowThePreference)
