@@ -115,15 +115,22 @@ void AVGrid::import_file_with_media_infos(const QList<MediaFileInfoPtr>& media_i
         grid->insert_widget(static_cast<int>(row), tile);
         _unshown.append(tile);
     }
-    if (!_unshown.isEmpty() && !_show_posted) {
-        _show_posted = true;
-        QMetaObject::invokeMethod(this, &AVGrid::show_new_tiles, Qt::QueuedConnection);
-    }
+    post_show_new_tiles();
+}
+
+void AVGrid::post_show_new_tiles()
+{
+    if (_unshown.isEmpty() || _show_posted) return;
+    _show_posted = true;
+    QMetaObject::invokeMethod(this, &AVGrid::show_new_tiles, Qt::QueuedConnection);
 }
 
 void AVGrid::show_new_tiles()
 {
     _show_posted = false;
+    // A hidden grid keeps its new tiles hidden: shown with it, they would all
+    // be styled at once. They show in slices once the grid shows.
+    if (!isVisible()) return;
     // Showing a tile places every tile of the flow again: with the layout off
     // while they show, a whole slice of arrivals is placed once. A slice ends
     // after kShowSliceMs, so a large import never holds the loop up; the rest
@@ -140,10 +147,7 @@ void AVGrid::show_new_tiles()
     grid->setEnabled(true);
     grid->invalidate();
     if (scroll_content->isVisible()) grid->activate();
-    if (!_unshown.isEmpty()) {
-        _show_posted = true;
-        QMetaObject::invokeMethod(this, &AVGrid::show_new_tiles, Qt::QueuedConnection);
-    }
+    post_show_new_tiles();
 }
 
 void AVGrid::on_file_removed(const QStringList& files)
@@ -353,6 +357,7 @@ bool AVGrid::eventFilter(QObject* watched, QEvent* event)
 bool AVGrid::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowDeactivate) show_item_info_at_global_pos();
+    if (event->type() == QEvent::Show) post_show_new_tiles();
     return AVView::event(event);
 }
 

@@ -84,10 +84,11 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    static constexpr int kShowSliceMs = 30;
+    static constexpr int kShowSliceMs = 20;
 
     void setup();
     void setup_style_sheet();
+    void post_show_new_tiles();
     void show_new_tiles();
     void shift_range(AVGridItem* item);
     void set_selection(QList<AVGridItem*> selection);
@@ -98,7 +99,7 @@ private:
     QList<AVGridItem*> _selected_items;  // selection order
     QPointer<AVGridItem> _last_clicked_item;
     QSet<QString> _shown;
-    QList<QPointer<AVGridItem>> _unshown;  // added, shown at the next pass of the event loop
+    QList<QPointer<AVGridItem>> _unshown;  // added, shown at a later pass of the event loop while the grid shows
     bool _show_posted = false;
 };
 
