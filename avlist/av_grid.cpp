@@ -156,6 +156,7 @@ void AVGrid::on_file_removed(const QStringList& files)
         auto* tile = static_cast<AVGridItem*>(item);
         _items.removeOne(tile);
         _selected_items.removeOne(tile);
+        _unshown.removeAll(tile);  // a tile removed before it showed never shows
         _shown.remove(tile->filepath());
         if (_last_clicked_item == tile) _last_clicked_item = nullptr;
         tile->hide_info();

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 
 #include <functional>
 #include <vector>
@@ -191,6 +193,31 @@ TEST_F(MediaViews, RowsOutOfSightAreBuiltWhenScrolledToWithWhatWasSetMeanwhile)
     ASSERT_EQ(list.item_count(), 57);
     EXPECT_EQ(list.items().front()->filepath(), "/d/C001.mov");
     EXPECT_EQ(list.items().back()->filepath(), "/d/C058.mov");
+}
+
+// Tiles show at a later pass of the loop, a hidden grid's only once it shows,
+// and a tile removed before that never shows; a picture is made when its tile
+// first paints.
+TEST_F(MediaViews, TilesShowOnceTheGridShowsAndMakeTheirPicturesWhenPainted)
+{
+    bridge.report({video_clip("/d/a.mov"), video_clip("/d/b.mov"), video_clip("/d/c.mov")});
+    QCoreApplication::processEvents();
+    const QList<QPointer<AVGridItem>> tiles(grid.tiles().begin(), grid.tiles().end());
+    EXPECT_TRUE(tiles[0]->isHidden()) << "the grid is hidden";
+    EXPECT_TRUE(tiles[0]->image->pixmap().isNull());
+    EXPECT_EQ(tiles[0]->image->size(), QSize(112, 84)) << "sized before the picture is made";
+
+    grid.resize(850, 620);
+    grid.show();
+    bridge.remove_paths({"/d/c.mov"});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid.tiles().size(), 2);
+    EXPECT_FALSE(tiles[0]->isHidden());
+    EXPECT_FALSE(tiles[1]->isHidden());
+    EXPECT_TRUE(tiles[2].isNull() || tiles[2]->isHidden());
+    grid.grab();
+    EXPECT_EQ(tiles[1]->image->pixmap().size(), QSize(108, 80));
+    EXPECT_LT(tiles[0]->geometry().right(), tiles[1]->geometry().left()) << "placed side by side";
 }
 
 TEST_F(MediaViews, TimecodeDotsFollowThePreference)
