@@ -1,6 +1,7 @@
 #include "avlist/av_grid.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -106,11 +107,47 @@ void AVGrid::import_file_with_media_infos(const QList<MediaFileInfoPtr>& media_i
         const QString path = QString::fromStdString(record->sourceURL);
         auto* tile = new AVGridItem(path, record, this);
         tile->installEventFilter(this);
+        // Shown with the rest of the tiles that arrive in this pass of the loop.
+        tile->hide();
         const qsizetype row = find_item_insert_row(tile);
         _items.insert(row, tile);
         _shown.insert(path);
         grid->insert_widget(static_cast<int>(row), tile);
+        _unshown.append(tile);
     }
+    post_show_new_tiles();
+}
+
+void AVGrid::post_show_new_tiles()
+{
+    if (_unshown.isEmpty() || _show_posted) return;
+    _show_posted = true;
+    QMetaObject::invokeMethod(this, &AVGrid::show_new_tiles, Qt::QueuedConnection);
+}
+
+void AVGrid::show_new_tiles()
+{
+    _show_posted = false;
+    // A hidden grid keeps its new tiles hidden: shown with it, they would all
+    // be styled at once. They show in slices once the grid shows.
+    if (!isVisible()) return;
+    // Showing a tile places every tile of the flow again: with the layout off
+    // while they show, a whole slice of arrivals is placed once. A slice ends
+    // after kShowSliceMs, so a large import never holds the loop up; the rest
+    // shows at the next pass.
+    QElapsedTimer clock;
+    clock.start();
+    grid->setEnabled(false);
+    qsizetype shown = 0;
+    while (shown < _unshown.size() && clock.elapsed() < kShowSliceMs) {
+        if (AVGridItem* tile = _unshown.at(shown)) tile->show();
+        ++shown;
+    }
+    _unshown.remove(0, shown);
+    grid->setEnabled(true);
+    grid->invalidate();
+    if (scroll_content->isVisible()) grid->activate();
+    post_show_new_tiles();
 }
 
 void AVGrid::on_file_removed(const QStringList& files)
@@ -119,6 +156,7 @@ void AVGrid::on_file_removed(const QStringList& files)
         auto* tile = static_cast<AVGridItem*>(item);
         _items.removeOne(tile);
         _selected_items.removeOne(tile);
+        _unshown.removeAll(tile);  // a tile removed before it showed never shows
         _shown.remove(tile->filepath());
         if (_last_clicked_item == tile) _last_clicked_item = nullptr;
         tile->hide_info();
@@ -320,6 +358,7 @@ bool AVGrid::eventFilter(QObject* watched, QEvent* event)
 bool AVGrid::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowDeactivate) show_item_info_at_global_pos();
+    if (event->type() == QEvent::Show) post_show_new_tiles();
     return AVView::event(event);
 }
 

@@ -84,8 +84,12 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    static constexpr int kShowSliceMs = 20;
+
     void setup();
     void setup_style_sheet();
+    void post_show_new_tiles();
+    void show_new_tiles();
     void shift_range(AVGridItem* item);
     void set_selection(QList<AVGridItem*> selection);
     template <typename Test>
@@ -95,6 +99,8 @@ private:
     QList<AVGridItem*> _selected_items;  // selection order
     QPointer<AVGridItem> _last_clicked_item;
     QSet<QString> _shown;
+    QList<QPointer<AVGridItem>> _unshown;  // added, shown at a later pass of the event loop while the grid shows
+    bool _show_posted = false;
 };
 
 }  // namespace clavory

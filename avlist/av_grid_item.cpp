@@ -6,16 +6,20 @@
 
 #include "avlist/av_grid.h"
 #include "avlist/av_grid_item_info.h"
-#include "avlist/clip_thumbnail.h"
+#include "avlist/thumbnail_label.h"
 #include "common/utils/style_sheet.h"
 
 namespace clavory {
 
 AVGridItem::AVGridItem(const QString& filepath, MediaFileInfoPtr media_info, AVGrid* parent)
-    : AVItemMixin(std::move(media_info), parent), _parent(parent)
+    : AVItemMixin(std::move(media_info)), _parent(parent)
 {
     Q_UNUSED(filepath);  // the record's sourceURL, which the base keeps
+    // Built apart and only then handed to the grid: every widget reparented
+    // inside a shown window walks that window's whole focus chain, so building
+    // the tile under the grid would cost in proportion to the tiles it holds.
     setup();
+    if (parent) setParent(parent);
 }
 
 void AVGridItem::setup()
@@ -46,15 +50,16 @@ void AVGridItem::setup_style_sheet() {}
 
 QLabel* AVGridItem::av_image()
 {
-    image = new QLabel;
+    // The picture is made when the tile first comes into sight.
+    auto* label = new ThumbnailLabel(media_info(), kPictureWidth, kPictureRatio);
+    image = label;
     image->setObjectName(QStringLiteral("image"));
     image->setMouseTracking(true);
     image->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* layout = new QVBoxLayout(image);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    const QPixmap picture = clip_thumbnail(*media_info(), kPictureWidth, kPictureRatio);
-    image->setPixmap(picture);
+    const QSize picture = label->picture_size();
     image->setFixedSize(picture.width() + 4, picture.height() + 4);
     image->setAlignment(Qt::AlignCenter);
 

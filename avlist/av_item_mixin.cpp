@@ -198,8 +198,26 @@ QHBoxLayout* AVItemMixin::group_box()
     return layout;
 }
 
+void AVItemMixin::show_offset_text(const QString& text)
+{
+    if (QLabel* label = offset_label()) {
+        label->setText(text);
+        label->setVisible(!text.isEmpty());
+    }
+}
+
+void AVItemMixin::restore_badges()
+{
+    if (_group_badge == GroupBadge::Updated) update_group();
+    if (_group_badge == GroupBadge::Hidden) hide_group();
+    if (!sync_status_label) return;
+    if (_sync_ribbon) set_sync_ribbon();
+    if (_sync_visible) sync_status_label->setVisible(*_sync_visible);
+}
+
 void AVItemMixin::update_group()
 {
+    _group_badge = GroupBadge::Updated;
     if (!group) return;
     const int id = info().groupID;
     group->setText(QString::number(id));
@@ -215,6 +233,7 @@ void AVItemMixin::update_group()
 
 void AVItemMixin::hide_group()
 {
+    _group_badge = GroupBadge::Hidden;
     if (group) group->setVisible(false);
 }
 
@@ -242,20 +261,35 @@ QHBoxLayout* AVItemMixin::sync_status_box()
 
 void AVItemMixin::update_sync_status()
 {
+    _sync_ribbon = true;
+    _sync_visible = sdk().signal_visible();
     if (!sync_status_label) return;
-    const QPixmap ribbon(info().isSync ? QStringLiteral(":/images/sync_succeed_n.png")
-                                       : QStringLiteral(":/images/sync_fail_n.png"));
-    sync_status_label->setPixmap(ribbon.isNull() ? ribbon : ribbon.scaledToWidth(48, Qt::SmoothTransformation));
-    sync_status_label->setVisible(sdk().signal_visible());
+    set_sync_ribbon();
+    sync_status_label->setVisible(*_sync_visible);
+}
+
+void AVItemMixin::set_sync_ribbon()
+{
+    // Read and scaled once: a sync sets the ribbon of every clip.
+    static const auto ribbon = [](const char* resource) {
+        const QPixmap picture(QString::fromLatin1(resource));
+        return picture.isNull() ? picture : picture.scaledToWidth(48, Qt::SmoothTransformation);
+    };
+    // Kept to the end of the program, past the application's own end.
+    static const auto* succeeded = new QPixmap(ribbon(":/images/sync_succeed_n.png"));
+    static const auto* failed = new QPixmap(ribbon(":/images/sync_fail_n.png"));
+    sync_status_label->setPixmap(info().isSync ? *succeeded : *failed);
 }
 
 void AVItemMixin::show_sync_status()
 {
+    _sync_visible = true;
     if (sync_status_label) sync_status_label->setVisible(true);
 }
 
 void AVItemMixin::hide_sync_status()
 {
+    _sync_visible = false;
     if (sync_status_label) sync_status_label->setVisible(false);
 }
 

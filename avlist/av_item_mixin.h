@@ -55,6 +55,8 @@ public:
     virtual void update_timecode() {}
     // List rows only: the offset label under the thumbnail; null on tiles.
     virtual QLabel* offset_label() const { return nullptr; }
+    // Shows `text` in the offset label, hidden when the text is empty.
+    virtual void show_offset_text(const QString& text);
 
     // The block as a new layout; `list_mode` elides the file name to the row's
     // width, the tile's hover window shows it whole.
@@ -95,8 +97,19 @@ public:
     QPointer<QLabel> group;
     QPointer<QLabel> sync_status_label;
 
+protected:
+    // Gives badges built after the calls above the state those calls left.
+    void restore_badges();
+
 private:
     const MediaFileInfo& info() const { return *_media_info; }
+    void set_sync_ribbon();
+
+    // What the badge calls asked for, kept for the badges built later.
+    enum class GroupBadge { AsBuilt, Updated, Hidden };
+    GroupBadge _group_badge = GroupBadge::AsBuilt;
+    bool _sync_ribbon = false;
+    std::optional<bool> _sync_visible;
 
     QString _filepath;
     std::u32string _sort_key;

@@ -1,10 +1,12 @@
 #include "avlist/av_list.h"
 
+#include <QEvent>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "avlist/av_list_item.h"
+#include "avlist/clip_thumbnail.h"
 #include "avlist/drag_drop_mixin.h"
 #include "common/utils/media_files.h"
 #include "common/utils/style_sheet.h"
@@ -67,6 +69,8 @@ QListWidget* AVList::list()
     list_widget->setBatchSize(100);
     list_widget->setStyleSheet(QStringLiteral("background-color: transparent"));
     connect(list_widget, &QListWidget::itemDoubleClicked, this, &AVList::on_item_double_clicked);
+    // Rows come into sight only where the list paints.
+    list_widget->viewport()->installEventFilter(this);
     return list_widget;
 }
 
@@ -82,9 +86,10 @@ AVItemMixin* AVList::item_at(qsizetype index) const { return _rows.at(index); }
 
 QList<AVItemMixin*> AVList::selected_items() const
 {
+    // In the order of the list widget's selectedItems().
     QList<AVItemMixin*> selected;
-    for (auto* item : list_widget->selectedItems()) {
-        if (auto* row = qobject_cast<AVListItem*>(list_widget->itemWidget(item))) selected.append(row);
+    for (const QModelIndex& index : list_widget->selectionModel()->selectedIndexes()) {
+        if (index.row() >= 0 && index.row() < _rows.size()) selected.append(_rows.at(index.row()));
     }
     return selected;
 }
@@ -115,17 +120,89 @@ void AVList::import_file_with_media_infos(const QList<MediaFileInfoPtr>& media_i
         files.append(path);
         _shown.insert(path);
         auto* item = new QListWidgetItem;
-        auto* row = new AVListItem(path, record);
-        // The rows take their looks from the view's sheet: polished under the
-        // list first, so that the size hint counts the styled fonts and margins.
+        auto* row = new AVListItem(path, record, AVListItem::Deferred{});
+        // Hidden under the list until it is placed; the view's sheet reaches it there.
         row->setParent(list_widget->viewport());
-        row->ensurePolished();
-        item->setSizeHint(row->sizeHint());
+        item->setSizeHint(row_size_hint(row));
         const qsizetype at = find_item_insert_row(row);
         _rows.insert(at, row);
         list_widget->insertItem(static_cast<int>(at), item);
-        list_widget->setItemWidget(item, row);
     }
+}
+
+QSize AVList::row_size_hint(AVListItem* row)
+{
+    const int picture_height =
+        clip_thumbnail_size(*row->media_info(), AVListItem::kPictureWidth, AVListItem::kPictureRatio).height();
+    if (const auto found = _row_hints.constFind(picture_height); found != _row_hints.constEnd()) return *found;
+    // The rows take their looks from the view's sheet: polished under the list,
+    // so that the size hint counts the styled fonts and margins.
+    row->ensure_built();
+    row->ensurePolished();
+    const QSize hint = row->sizeHint();
+    _row_hints.insert(picture_height, hint);
+    return hint;
+}
+
+AVListItem* AVList::row(int index)
+{
+    place_row(index);
+    return _rows.at(index);
+}
+
+bool AVList::row_is_placed(int index) const
+{
+    return list_widget->itemWidget(list_widget->item(index)) == _rows.at(index);
+}
+
+void AVList::place_row(int index)
+{
+    if (row_is_placed(index)) return;
+    AVListItem* row = _rows.at(index);
+    QListWidgetItem* item = list_widget->item(index);
+    row->ensure_built();
+    row->ensurePolished();
+    const QSize hint = row->sizeHint();
+    list_widget->setItemWidget(item, row);
+    if (item->sizeHint() != hint) item->setSizeHint(hint);
+}
+
+void AVList::place_visible_rows()
+{
+    const int count = list_widget->count();
+    if (count == 0) return;
+    const QRect area = list_widget->viewport()->rect();
+    auto rect_of = [this](int index) { return list_widget->visualRect(list_widget->model()->index(index, 0)); };
+    // The first row not wholly above the area. The list lays its rows out in
+    // batches from the top, so rows not laid out yet (no rectangle) come last.
+    int low = 0;
+    int high = count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        const QRect rect = rect_of(middle);
+        if (rect.isValid() && rect.bottom() < area.top()) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    bool placed = false;
+    for (int index = low; index < count; ++index) {
+        const QRect rect = rect_of(index);
+        if (!rect.isValid() || rect.top() > area.bottom()) break;
+        if (row_is_placed(index)) continue;
+        place_row(index);
+        placed = true;
+    }
+    // Placing a row leaves the list's layout pending; asking for a rectangle
+    // runs it, so the rows just placed paint in their places in this paint.
+    if (placed) rect_of(low);
+}
+
+bool AVList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_widget->viewport() && event->type() == QEvent::Paint) place_visible_rows();
+    return AVView::eventFilter(watched, event);
 }
 
 void AVList::on_file_removed(const QStringList& removed)
@@ -135,9 +212,11 @@ void AVList::on_file_removed(const QStringList& removed)
         if (!_shown.remove(path)) continue;
         for (int index = 0; index < _rows.size(); ++index) {
             if (_rows.at(index)->filepath() != path) continue;
-            _rows.removeAt(index);
-            // The item widget goes with its item.
+            // A placed row goes with its item; one never placed goes here.
+            const bool placed = row_is_placed(index);
+            AVListItem* row = _rows.takeAt(index);
             delete list_widget->takeItem(index);
+            if (!placed) row->deleteLater();
             break;
         }
     }
@@ -208,7 +287,8 @@ void AVList::update_audio_tc(const QStringList& filepaths)
 
 void AVList::on_item_double_clicked(QListWidgetItem* item)
 {
-    if (auto* row = qobject_cast<AVListItem*>(list_widget->itemWidget(item))) emit itemDoubleClicked(row);
+    const int index = list_widget->row(item);
+    if (index >= 0 && index < _rows.size()) emit itemDoubleClicked(_rows.at(index));
 }
 
 void AVList::paintEvent(QPaintEvent* event)

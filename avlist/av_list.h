@@ -7,7 +7,14 @@
 // The row order is kept beside the list widget, so the insertion point is a
 // binary search and the duplicate test a hash lookup: an import of N clips
 // costs O(N log N) comparisons on the GUI thread.
+//
+// A row's widgets are built when it first comes into sight (or is asked for
+// by row()), and only then does it become the list item's widget: an import
+// of thousands of clips builds the few rows on screen. Until a row is built,
+// its list item is sized like the first row built with a picture of the same
+// height; the row's own size replaces that once it is built.
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QStringList>
@@ -41,7 +48,10 @@ public:
     AVItemMixin* item_at(qsizetype index) const override;
     bool shows_path(const QString& filepath) const override { return _shown.contains(filepath); }
     QListWidgetItem* find_list_item_with_filepath(const QString& filepath) const;
-    AVListItem* row(int index) const { return _rows.at(index); }
+    // The row at `index`, built and in the list.
+    AVListItem* row(int index);
+    // Whether the row at `index` has been built and put in the list.
+    bool row_is_placed(int index) const;
 
     void import_file_with_media_infos(const QList<MediaFileInfoPtr>& media_infos);
     void on_file_removed(const QStringList& files);
@@ -62,9 +72,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setup();
+    // Builds the row at `index` and makes it its list item's widget.
+    void place_row(int index);
+    // Places the rows that reach into the list's viewport.
+    void place_visible_rows();
+    // The size hint of a row not built yet.
+    QSize row_size_hint(AVListItem* row);
     void setup_style_sheet();
     QListWidget* list();
     void on_item_double_clicked(QListWidgetItem* item);
@@ -73,6 +90,7 @@ private:
 
     QList<AVListItem*> _rows;  // in display order, as the list widget holds them
     QSet<QString> _shown;
+    QHash<int, QSize> _row_hints;  // by the height of the row's picture
 };
 
 }  // namespace clavory

@@ -14,16 +14,49 @@
 namespace clavory {
 
 AVListItem::AVListItem(const QString& filepath, MediaFileInfoPtr media_info)
+    : AVListItem(filepath, std::move(media_info), Deferred{})
+{
+    ensure_built();
+}
+
+AVListItem::AVListItem(const QString& filepath, MediaFileInfoPtr media_info, Deferred)
     : I18nWidget<AVItemMixin>(std::move(media_info), nullptr)
 {
     Q_UNUSED(filepath);  // the record's sourceURL, which the base keeps
+    setContentsMargins(12, 10, 0, 0);
+    setAttribute(Qt::WA_StyledBackground);
+}
+
+void AVListItem::ensure_built()
+{
+    if (_built) return;
+    _built = true;
+    // Built apart from the list, as a row built at once is: its widgets then
+    // count in its size hint before they are first shown, and none of them
+    // walks the window's focus chain as it joins the row.
+    QWidget* const parent = parentWidget();
+    if (parent) setParent(nullptr);
     setup();
+    restore_badges();
+    if (!_offset_text.isEmpty()) AVItemMixin::show_offset_text(_offset_text);
+    if (_conflict_shown) {
+        if (*_conflict_shown) {
+            show_conflict_status();
+        } else {
+            hide_conflict_status();
+        }
+    }
+    if (parent) setParent(parent);
+}
+
+void AVListItem::show_offset_text(const QString& text)
+{
+    _offset_text = text;
+    AVItemMixin::show_offset_text(text);
 }
 
 void AVListItem::setup()
 {
-    setContentsMargins(12, 10, 0, 0);
-    setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(av_box());
@@ -153,13 +186,23 @@ void AVListItem::replace_conflict_tooltip()
 
 void AVListItem::show_conflict_status()
 {
+    _conflict_shown = true;
+    if (!conflict_label) return;
     replace_conflict_tooltip();
-    const QPixmap mark(QStringLiteral(":/images/sync_conflict.png"));
-    conflict_label->setPixmap(mark.isNull() ? mark : mark.scaledToWidth(26, Qt::SmoothTransformation));
+    // Read and scaled once, kept to the end of the program.
+    static const auto* mark = [] {
+        const QPixmap picture(QStringLiteral(":/images/sync_conflict.png"));
+        return new QPixmap(picture.isNull() ? picture : picture.scaledToWidth(26, Qt::SmoothTransformation));
+    }();
+    conflict_label->setPixmap(*mark);
     conflict_label->show();
 }
 
-void AVListItem::hide_conflict_status() { conflict_label->hide(); }
+void AVListItem::hide_conflict_status()
+{
+    _conflict_shown = false;
+    if (conflict_label) conflict_label->hide();
+}
 
 void AVListItem::show_conflict_tooltip()
 {

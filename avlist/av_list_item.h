@@ -6,6 +6,11 @@
 // The row keeps no media state of its own: the views call its update
 // operations when the bridge reports a change, and each re-reads the shared
 // record.
+//
+// A row made with `Deferred` builds its widgets only at ensure_built(): the
+// list builds the rows that come into sight. Until then its widget pointers
+// are null, and the badge and offset calls keep what they were asked, so the
+// widgets built later show the same as if they had been there all along.
 
 #include <QPointer>
 
@@ -27,9 +32,17 @@ public:
     static constexpr int kPictureWidth = 164;
     static constexpr double kPictureRatio = 164.0 / 122.0;
 
+    struct Deferred {};
+
     AVListItem(const QString& filepath, MediaFileInfoPtr media_info);
+    AVListItem(const QString& filepath, MediaFileInfoPtr media_info, Deferred);
+
+    bool is_built() const { return _built; }
+    // Builds the widgets if they are not built yet.
+    void ensure_built();
 
     QLabel* offset_label() const override { return _offset_label; }
+    void show_offset_text(const QString& text) override;
     void update_timecode() override;
     void update_file_tc();
     void update_audio_tc();
@@ -59,6 +72,9 @@ private:
     void replace_conflict_tooltip();
 
     QLabel* _offset_label = nullptr;
+    bool _built = false;
+    QString _offset_text;
+    std::optional<bool> _conflict_shown;
 };
 
 }  // namespace clavory

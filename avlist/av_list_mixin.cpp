@@ -5,7 +5,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QSet>
 
 #include "avlist/av_item_mixin.h"
@@ -93,11 +92,7 @@ QList<MediaFileInfoPtr> AVListMixin::records_to_insert(const QList<MediaFileInfo
 void AVListMixin::update_offset_label(const QList<AVItemMixin*>& items, qint64 offset_ms, int offset_type)
 {
     for (auto* item : items) {
-        const QString text = formatted_offset_text(sdk().safe_media_fps(item->media_info()), offset_ms, offset_type);
-        if (QLabel* label = item->offset_label()) {
-            label->setText(text);
-            label->setVisible(!text.isEmpty());
-        }
+        item->show_offset_text(formatted_offset_text(sdk().safe_media_fps(item->media_info()), offset_ms, offset_type));
         item->update_timecode();
     }
 }

@@ -19,5 +19,7 @@ namespace clavory {
 bool has_usable_picture(const MediaFileInfo& info);
 
 QPixmap clip_thumbnail(const MediaFileInfo& info, int width, double aspect_ratio);
+// The size of clip_thumbnail(info, width, aspect_ratio), found without scaling.
+QSize clip_thumbnail_size(const MediaFileInfo& info, int width, double aspect_ratio);
 
 }  // namespace clavory

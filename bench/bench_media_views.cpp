@@ -16,10 +16,12 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QTimer>
 
 #include "avlist/av_grid.h"
 #include "avlist/av_list.h"
 #include "avlist/av_list_manager.h"
+#include "avlist/av_list_mode.h"
 #include "common/vantor_wrapper.h"
 #include "quiet_stdout.h"
 #include "resources.h"
@@ -147,6 +149,30 @@ Result run(TimedApplication& app, BenchBridge& bridge, QWidget& shown, const std
     return {ms(app.busy), ms(wall), ms(app.longest)};
 }
 
+// Switches the filled panel to the grid and runs the loop until the grid has
+// shown all its tiles.
+Result switch_to_grid(TimedApplication& app, AVListManager& panel)
+{
+    app.processEvents();
+    app.reset();
+    const auto start = Clock::now();
+    QMetaObject::invokeMethod(&panel, [&panel] { panel.switch_list_mode(AVListMode::Grid); }, Qt::QueuedConnection);
+    // Done when a pass of the loop finds every tile shown.
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, &app, [&] {
+        const auto& tiles = panel.avgrid->tiles();
+        if (std::all_of(tiles.begin(), tiles.end(), [](const QWidget* tile) { return tile->isVisible(); })) app.exit(0);
+    });
+    done.start(0);
+    app.exec();
+    done.stop();
+    panel.repaint();
+    app.processEvents();
+    const auto wall = Clock::now() - start;
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    return {ms(app.busy), ms(wall), ms(app.longest)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -173,7 +199,10 @@ int main(int argc, char** argv)
     quiet.print("{} clips, one queued report each\n", kClips);
     quiet.print("{:<22} {:<12} {:>12} {:>12} {:>14}\n", "views", "order", "GUI ms", "wall ms", "longest ms");
     bool met = true;
+    // BENCH_VIEWS=list, grid or panel runs only the setups whose name holds it.
+    const QString only = qEnvironmentVariable("BENCH_VIEWS");
     for (const Setup& setup : setups) {
+        if (!only.isEmpty() && !QString::fromLatin1(setup.name).contains(only)) continue;
         for (const auto* records : {&ordered, &reversed}) {
             bridge.forget();
             auto widget = setup.make();
@@ -184,6 +213,12 @@ int main(int argc, char** argv)
             quiet.print("{:<22} {:<12} {:>12.1f} {:>12.1f} {:>14.1f}\n", setup.name,
                         records == &ordered ? "path order" : "reverse", result.busy_ms, result.wall_ms,
                         result.longest_ms);
+            if (auto* panel = dynamic_cast<AVListManager*>(widget.get())) {
+                const Result shown = switch_to_grid(app, *panel);
+                met = met && shown.longest_ms < 100;
+                quiet.print("{:<22} {:<12} {:>12.1f} {:>12.1f} {:>14.1f}\n", "  then the grid shown", "", shown.busy_ms,
+                            shown.wall_ms, shown.longest_ms);
+            }
             widget.reset();
             app.processEvents();
         }

@@ -64,6 +64,7 @@ VantorWrapper::VantorWrapper(WithoutLibrary)
     qRegisterMetaType<MediaFileInfoPtr>();
     qRegisterMetaType<QList<MediaFileInfoPtr>>();
     qRegisterMetaType<TrackOptions>();
+    _worker_calls = new GuiCallQueue(this);
     // Created from a worker thread, the bridge still belongs to the GUI thread,
     // where its import reports are delivered.
     if (const QCoreApplication* app = QCoreApplication::instance(); app && thread() != app->thread())
@@ -119,14 +120,11 @@ void VantorWrapper::import_files(const QStringList& paths)
         return;
     }
     // The library calls back on its workers: hand everything to the GUI thread
-    // before it is looked at.
+    // before it is looked at, in the order the workers report.
     auto on_record = [this, run](MediaFileInfoPtr record) {
-        QMetaObject::invokeMethod(
-            this, [this, run, record = std::move(record)] { on_imported(run, record); }, Qt::QueuedConnection);
+        _worker_calls->post([this, run, record = std::move(record)] { on_imported(run, record); });
     };
-    auto on_finish = [this, run] {
-        QMetaObject::invokeMethod(this, [this, run] { on_import_finished(run); }, Qt::QueuedConnection);
-    };
+    auto on_finish = [this, run] { _worker_calls->post([this, run] { on_import_finished(run); }); };
     const VectorString list = to_library_paths(paths);
     with_library([&](Vantor& library) { library.importFiles(list, std::move(on_record), std::move(on_finish)); });
 }

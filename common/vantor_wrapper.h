@@ -31,6 +31,7 @@
 #include <fmt/format.h>
 
 #include "common/media_info_map.h"
+#include "common/utils/gui_call_queue.h"
 #include "common/track_options.h"
 #include "define/records.h"
 
@@ -271,6 +272,7 @@ private:
     quint64 _sync_generation = 0;
     std::unique_ptr<Vantor> _library;
     mutable std::recursive_mutex _library_mutex;
+    GuiCallQueue* _worker_calls = nullptr;  // the import workers' reports on their way to the GUI thread
 };
 
 // The bridge of the process (VantorWrapper::instance()).

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "common/app_log.h"
+#include "common/utils/gui_call_queue.h"
 #include "common/utils/platform.h"
 #include "common/vantor_wrapper.h"
 #include "components/notices/toast_manager.h"
@@ -39,9 +40,8 @@ bool export_file_written(const QString& path)
 
 void post_to_gui(std::function<void()> call)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+    if (!QCoreApplication::instance()) return;
+    GuiCallQueue::gui().post(std::move(call));
 }
 
 void tag_exported_file(const QString& file, const QList<ExportTag>& tags)
@@ -94,6 +94,7 @@ bool start_export_run(const QString& thread_name, QWidget* window, std::shared_p
         app_log::error("export {} ended by an error: {}", name, reason.toStdString());
         emit notifier->failed(reason);
     };
+    GuiCallQueue::gui();  // made here, on the GUI thread, before a worker posts to it
     if (VantorWrapper::instance().start_export(thread_name, std::move(guarded))) return true;
     ToastManager::instance().show(VantorWrapper::export_running_text(), window);
     return false;

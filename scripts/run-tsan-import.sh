@@ -9,11 +9,11 @@ build=${1:-build-tsan}
 targets=(vantor_test_facade_import vantor_test_facade_edits vantor_test_facade_media
          vantor_test_sync_groups vantor_test_sync_layout vantor_test_sync_lanes vantor_test_sync_reference
          vantor_test_hostile_import vantor_test_hostile_folder
-         common_test_vantor_wrapper app_test_export_dialogs app_test_export_widgets)
+         common_test_vantor_wrapper common_test_gui_call_queue app_test_export_dialogs app_test_export_widgets)
 cmake -S "$root" -B "$root/$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLAVORY_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build "$root/$build" -j "$(nproc)" --target "${targets[@]}"
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan-qt.supp}
 cd "$root/$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600 -R '^(FacadeImport|FacadeEdits|FacadeExports|FacadeMedia|LinkGroups|Removal|SyncGroups|IntervalLayout|TimecodeLayout|AudioLanes|IffyFiles|GroupTracks|SyncReference|SpecialFiles|UndecodableSound|AafExportFailures|HostileFolder|BridgeWithLibrary|Bridge|ExportDialogs|ProgressDialog|ScriptedExports)\.'
+ctest --output-on-failure -j "$(nproc)" --timeout 600 -R '^(FacadeImport|FacadeEdits|FacadeExports|FacadeMedia|LinkGroups|Removal|SyncGroups|IntervalLayout|TimecodeLayout|AudioLanes|IffyFiles|GroupTracks|SyncReference|SpecialFiles|UndecodableSound|AafExportFailures|HostileFolder|BridgeWithLibrary|Bridge|GuiCallQueue|ExportDialogs|ProgressDialog|ScriptedExports)\.'

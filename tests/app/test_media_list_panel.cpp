@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
 
 #include "app_test_support.h"
 #include "avlist/av_grid.h"
@@ -38,6 +39,16 @@ struct ShowingDialog {
     ShowingDialog() { DialogManager::instance().register_dialog("TestDialog", nullptr); }
     ~ShowingDialog() { DialogManager::instance().unregister("TestDialog"); }
 };
+
+// As the window system delivers a double-click: press, release, double-click, release.
+void double_click(QWidget* widget)
+{
+    const QPoint middle = widget->rect().center();
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, middle);
+}
 
 bool dimmed(QWidget* icon)
 {
@@ -193,6 +204,34 @@ TEST_F(MediaPanel, OffsetsDoubleClicksAndBadgeSwitches)
     EXPECT_TRUE(tile->sync_status_label->isVisibleTo(tile));
 }
 
+// A real double-click, on a row's picture and on a tile's, reaches the panel's
+// report with that clip: the record the shell plays alone.
+TEST_F(MediaPanel, DoubleClickingARowOrATileAsksToPlayThatClip)
+{
+    const auto first = video_clip("/d/a.mov");
+    const auto second = video_clip("/d/b.mov");
+    bridge.import_records({second, first});
+    panel.resize(850, 620);
+    panel.show();
+    QSignalSpy played(&panel, &AVListManager::itemDoubleClicked);
+
+    AVListItem* row = panel.avlist->row(1);
+    QCoreApplication::processEvents();  // the list lays its rows out
+    double_click(row->thumbnail);
+    ASSERT_EQ(played.count(), 1);
+    auto* item = played.at(0).at(0).value<AVItemMixin*>();
+    EXPECT_EQ(item->filepath(), "/d/b.mov");
+    EXPECT_EQ(item->media_info(), second);
+
+    panel.header->icon_grid->click();
+    AVGridItem* tile = panel.avgrid->tiles().at(0);
+    double_click(tile->image);
+    ASSERT_EQ(played.count(), 2);
+    item = played.at(1).at(0).value<AVItemMixin*>();
+    EXPECT_EQ(item->filepath(), "/d/a.mov");
+    EXPECT_EQ(item->media_info(), first);
+}
+
 // A synced day: groups, sync results, one unresolved clip, every kind of dot.
 void sync_a_day(app_tests::PanelBridge& bridge)
 {
@@ -240,8 +279,8 @@ TEST_F(MediaPanel, Gallery)
     panel.show();
     panel.avlist->list_widget->item(1)->setSelected(true);
     ASSERT_EQ(panel.stacked_widget->currentIndex(), 1);
-    for (auto* item : panel.avlist->items()) {
-        auto* row = static_cast<AVListItem*>(item);
+    for (int index = 0; index < panel.avlist->item_count(); ++index) {
+        AVListItem* row = panel.avlist->row(index);
         EXPECT_EQ(row->conflict_label->isVisibleTo(row), row->filepath() == "/day/B001_C010.mov")
             << row->filepath().toStdString();
     }

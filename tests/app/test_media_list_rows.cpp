@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 
 #include <functional>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "avlist/av_list_item.h"
 #include "avlist/clip_thumbnail.h"
 #include "avlist/info_status.h"
+#include "avlist/offset_option.h"
 #include "components/dot.h"
 #include "media_panel_fixtures.h"
 
@@ -109,6 +112,8 @@ TEST(ClipThumbnail, CutScaledOrDefaultPicture)
         {"640x360", video_clip("/d/c.mov", 640, 360), {164, 122}, {108, 80}, true},
         {"640x480 is not cut", video_clip("/d/d.mov", 640, 480), {164, 123}, {108, 81}, true},
         {"720x576 is not cut", video_clip("/d/e.mov", 720, 576), {164, 131}, {108, 86}, true},
+        {"333x250 rounds up", video_clip("/d/f.mov", 333, 250), {164, 123}, {108, 81}, true},
+        {"1000x999 rounds down", video_clip("/d/g.mov", 1000, 999), {164, 164}, {108, 108}, true},
         {"sound file", sound, {164, 122}, {108, 80}, false},
         {"no picture data", no_picture, {164, 122}, {108, 80}, false},
         {"a byte short", short_buffer, {164, 122}, {108, 80}, false},
@@ -123,11 +128,16 @@ TEST(ClipThumbnail, CutScaledOrDefaultPicture)
         const QPixmap tile = clip_thumbnail(*c.record, AVGridItem::kPictureWidth, AVGridItem::kPictureRatio);
         EXPECT_EQ(row.size(), c.row);
         EXPECT_EQ(tile.size(), c.tile);
+        // The views size their rows and tiles before they make the pictures.
+        EXPECT_EQ(clip_thumbnail_size(*c.record, AVListItem::kPictureWidth, AVListItem::kPictureRatio), c.row);
+        EXPECT_EQ(clip_thumbnail_size(*c.record, AVGridItem::kPictureWidth, AVGridItem::kPictureRatio), c.tile);
         // The clip's own picture is masked at the corners; a default one is drawn as it is.
         const QImage image = row.toImage();
         const QRgb middle = image.pixel(row.width() / 2, row.height() / 2) | 0xff000000u;
         EXPECT_EQ(middle == 0xff3060c0u, c.own_picture);
-        if (c.own_picture) EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+        if (c.own_picture) {
+            EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+        }
     }
 }
 
@@ -142,6 +152,72 @@ TEST_F(MediaViews, TileAndRowSizes)
     EXPECT_EQ(tiles[2]->image->size(), QSize(112, 90));
     EXPECT_EQ(list.row(1)->thumbnail->pixmap().size(), QSize(164, 122));
     EXPECT_GT(list.list_widget->item(2)->sizeHint().height(), list.list_widget->item(1)->sizeHint().height());
+}
+
+// A long list builds the rows in sight only; a row scrolled to later shows the
+// badges and the offset set while it was not built, at its own size.
+TEST_F(MediaViews, RowsOutOfSightAreBuiltWhenScrolledToWithWhatWasSetMeanwhile)
+{
+    QList<MediaFileInfoPtr> day;
+    for (int i = 0; i < 60; ++i) day << video_clip(QStringLiteral("/d/C%1.mov").arg(i, 3, 10, QChar('0')).toStdString());
+    bridge.report(day);
+    list.resize(850, 620);
+    list.show();
+    list.grab();
+    const int last = 59;
+    EXPECT_TRUE(list.row_is_placed(0));
+    EXPECT_FALSE(list.row_is_placed(last));
+
+    bridge.succeed_sync();    // every row's ribbon
+    list.hide_sync_status();  // then hidden
+    bridge.fail_sync({{1, {"/d/C059.mov"}}});
+    AVList::update_offset_label({list.items().at(last)}, 1040, OffsetType::Seconds);
+
+    list.list_widget->scrollToBottom();
+    list.grab();
+    ASSERT_TRUE(list.row_is_placed(last));
+    EXPECT_FALSE(list.row_is_placed(last / 2)) << "rows scrolled past are not built";
+    AVListItem* row = list.row(last);
+    EXPECT_TRUE(row->conflict_label->isVisibleTo(row));
+    EXPECT_FALSE(row->conflict_label->pixmap().isNull());
+    EXPECT_EQ(row->offset_label()->text(), "+1.04 Seconds");
+    EXPECT_TRUE(row->offset_label()->isVisibleTo(row));
+    EXPECT_FALSE(row->sync_status_label->pixmap().isNull());
+    EXPECT_FALSE(row->sync_status_label->isVisibleTo(row));
+    EXPECT_EQ(row->thumbnail->pixmap().size(), QSize(164, 122));
+    EXPECT_EQ(list.list_widget->item(last)->sizeHint(), row->sizeHint());
+    EXPECT_FALSE(list.row(last - 1)->conflict_label->isVisibleTo(list.row(last - 1)));
+
+    // Removing rows, built or not, leaves the rest in order.
+    bridge.remove_paths({"/d/C000.mov", "/d/C030.mov", "/d/C059.mov"});
+    ASSERT_EQ(list.item_count(), 57);
+    EXPECT_EQ(list.items().front()->filepath(), "/d/C001.mov");
+    EXPECT_EQ(list.items().back()->filepath(), "/d/C058.mov");
+}
+
+// Tiles show at a later pass of the loop, a hidden grid's only once it shows,
+// and a tile removed before that never shows; a picture is made when its tile
+// first paints.
+TEST_F(MediaViews, TilesShowOnceTheGridShowsAndMakeTheirPicturesWhenPainted)
+{
+    bridge.report({video_clip("/d/a.mov"), video_clip("/d/b.mov"), video_clip("/d/c.mov")});
+    QCoreApplication::processEvents();
+    const QList<QPointer<AVGridItem>> tiles(grid.tiles().begin(), grid.tiles().end());
+    EXPECT_TRUE(tiles[0]->isHidden()) << "the grid is hidden";
+    EXPECT_TRUE(tiles[0]->image->pixmap().isNull());
+    EXPECT_EQ(tiles[0]->image->size(), QSize(112, 84)) << "sized before the picture is made";
+
+    grid.resize(850, 620);
+    grid.show();
+    bridge.remove_paths({"/d/c.mov"});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid.tiles().size(), 2);
+    EXPECT_FALSE(tiles[0]->isHidden());
+    EXPECT_FALSE(tiles[1]->isHidden());
+    EXPECT_TRUE(tiles[2].isNull() || tiles[2]->isHidden());
+    grid.grab();
+    EXPECT_EQ(tiles[1]->image->pixmap().size(), QSize(108, 80));
+    EXPECT_LT(tiles[0]->geometry().right(), tiles[1]->geometry().left()) << "placed side by side";
 }
 
 TEST_F(MediaViews, TimecodeDotsFollowThePreference)

@@ -1,0 +1,38 @@
+#pragma once
+// Hands calls from worker threads to the thread an object lives in, in the
+// order they were posted. The calls wait in a queue of ours under a mutex of
+// ours, and one queued wake-up runs every call that waits, so what a worker
+// hands over is ordered by a lock the race checker sees (Qt's own post queue is
+// locked inside the library, out of its sight).
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include <QObject>
+
+namespace clavory {
+
+class GuiCallQueue : public QObject {
+    Q_OBJECT
+public:
+    explicit GuiCallQueue(QObject* parent = nullptr);
+
+    // Any thread: runs `call` later on this object's thread. Calls posted after
+    // the queue is gone are never run.
+    void post(std::function<void()> call);
+
+    // The queue of the application's GUI thread (made on first use, which must
+    // come after the Qt application exists; it lives as long as the process).
+    static GuiCallQueue& gui();
+
+private:
+    // Reached by name, so that Qt alone makes and reads the wake-up it queues.
+    Q_INVOKABLE void run_waiting();
+
+    std::mutex _mutex;
+    std::vector<std::function<void()>> _waiting;
+    bool _wake_up_posted = false;
+};
+
+}  // namespace clavory
