@@ -4,6 +4,17 @@
 // the timeline after 5 s of playing; it prints the median of each.
 // Goal: seek under 150 ms, spread under one frame at 25 fps (40 ms).
 // Run it on an X display: xvfb-run -a bin/bench_group_playback [runs]
+//
+// The spread is of positions at one instant: each player is read straight
+// from its libmpv, one after another (a fraction of a millisecond apart), and
+// each reading is carried to the instant of the first at the player's speed.
+// A sound player's position is its "audio-pts", where its sound is now; its
+// "time-pos" is only brought up to date when libmpv next feeds the output,
+// often tens of milliseconds late. The picture's "time-pos" names the frame
+// queued to be shown next: the frame on screen is the one before, and the
+// picture counts at the point of that frame nearest the sound. For comparison
+// the old figure is printed too: every "time-pos" asked at once and taken as
+// it came.
 
 #include <algorithm>
 #include <clocale>
@@ -23,6 +34,8 @@
 #include "playback_test_support.h"
 #include "player/player.h"
 #include "player/player_sync_manager.h"
+#include "lumaview/mpvvideowidget.h"
+#include "lumaview/mpvwidget.h"
 #include "resources.h"
 
 using namespace clavory;
@@ -35,6 +48,48 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A property read straight from the player's libmpv; none when it has no number.
+std::optional<double> read_now(Player* player, const char* name)
+{
+    QWidget* widget = player->mpv_port()->widget();
+    QVariant value;
+    if (auto* video = qobject_cast<MpvVideoWidget*>(widget))
+        value = video->property(name);
+    else if (auto* audio = qobject_cast<MpvWidget*>(widget))
+        value = audio->property(name);
+    if (!value.isValid() || value.typeId() == QMetaType::QString || !value.canConvert<double>()) return std::nullopt;
+    return value.toDouble();
+}
+
+struct Instant {
+    double clock = 0;            // the timeline clock at the instant
+    std::vector<double> sounds;  // every sound player's timeline position
+    double frame_start = 0;      // the span of the frame on screen
+    double frame_end = 0;
+    bool picture = false;
+};
+
+Instant positions_at_one_instant(const PlayerSyncManager& manager, const QList<Player*>& players)
+{
+    Instant at;
+    QElapsedTimer timer;
+    timer.start();
+    at.clock = manager.live_time();
+    for (Player* player : players) {
+        if (!player->media_file) continue;
+        const double since = double(timer.nsecsElapsed()) / 1e9;
+        if (const auto sound = read_now(player, "audio-pts")) {
+            at.sounds.push_back(player->media_file->timeline_position(*sound) - since * player->speed());
+        } else if (const auto queued = read_now(player, "time-pos")) {
+            const double fps = read_now(player, "container-fps").value_or(25);
+            at.frame_end = player->media_file->timeline_position(*queued) - since * player->speed();
+            at.frame_start = at.frame_end - 1.0 / fps;
+            at.picture = true;
+        }
+    }
+    return at;
 }
 
 }  // namespace
@@ -120,7 +175,7 @@ int main(int argc, char** argv)
     const double first = seek_and_time(1.0);
     std::printf("first placement (loads %d files): %.1f ms\n", int(players.size()), first);
 
-    std::vector<double> seeks, spreads;
+    std::vector<double> seeks, spreads, old_spreads, clock_offsets;
     for (int run = 0; run < runs; ++run) {
         const double t = 3.0 + run * 8.0;
         const double ms = seek_and_time(t);
@@ -130,26 +185,44 @@ int main(int argc, char** argv)
         }
         manager.toggle_play_pause();
         QTest::qWait(5000);
+        const Instant now = positions_at_one_instant(manager, players);
         std::vector<double> timeline;
         const auto positions = app_tests::own_positions(players);
         for (int i = 0; i < players.size(); ++i)
             if (players[i]->media_file && positions[i])
                 timeline.push_back(players[i]->media_file->timeline_position(*positions[i]));
         manager.toggle_play_pause();
-        if (timeline.size() != size_t(players.size())) {
-            std::fprintf(stderr, "run %d: %d of %d players answered\n", run, int(timeline.size()), int(players.size()));
+        if (timeline.size() != size_t(players.size()) || now.sounds.size() + 1 != size_t(players.size()) ||
+            !now.picture) {
+            std::fprintf(stderr, "run %d: not every player answered\n", run);
             return 1;
         }
-        const auto [low, high] = std::minmax_element(timeline.begin(), timeline.end());
+        const auto [old_low, old_high] = std::minmax_element(timeline.begin(), timeline.end());
+        old_spreads.push_back((*old_high - *old_low) * 1000.0);
+
+        // The picture counts at the point of its frame on screen nearest the sound.
+        std::vector<double> at = now.sounds;
+        const double sound = median(now.sounds);
+        const double picture = std::clamp(sound, now.frame_start, std::nextafter(now.frame_end, now.frame_start));
+        at.push_back(picture);
+        const auto [low, high] = std::minmax_element(at.begin(), at.end());
+        double off_clock = 0;
+        for (double p : at) off_clock = std::max(off_clock, std::abs(p - now.clock));
         seeks.push_back(ms);
         spreads.push_back((*high - *low) * 1000.0);
-        std::printf("run %d: seek to %.1f s %.1f ms, spread after 5 s %.1f ms; video, then sound files:", run, t, ms,
-                    spreads.back());
-        for (double at : timeline) std::printf(" %.3f", at);
+        clock_offsets.push_back(off_clock * 1000.0);
+        std::printf("run %d: seek to %.1f s %.1f ms; after 5 s: spread %.1f ms, furthest from the clock %.1f ms "
+                    "(old figure %.1f ms); clock %.4f, frame on screen %.3f to %.3f, sound files:",
+                    run, t, ms, spreads.back(), clock_offsets.back(), old_spreads.back(), now.clock, now.frame_start,
+                    now.frame_end);
+        for (double p : now.sounds) std::printf(" %.4f", p);
         std::printf("\n");
     }
     std::printf("median seek to last playback restart: %.1f ms (goal < 150 ms)\n", median(seeks));
     std::printf("median spread after 5 s of playing: %.1f ms (goal < 40 ms, one frame at 25 fps)\n", median(spreads));
+    std::printf("median furthest player from the timeline clock: %.1f ms\n", median(clock_offsets));
+    std::printf("median spread by the old figure (time-pos as each player last updated it): %.1f ms\n",
+                median(old_spreads));
     bridge.forget();
     return 0;
 }

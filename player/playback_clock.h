@@ -23,6 +23,8 @@ public:
     // Seconds counted since zero: the offset plus the time from the last start
     // to the last tick, unbounded.
     double elapsed() const { return offset_time + (current_time - start_time); }
+    // The same count read now, between ticks, while the clock runs.
+    double elapsed_now() const { return offset_time + (now() - start_time); }
     // Folds the counted time into the offset and starts counting from now.
     void restart();
     // The count stands at `offset` from now.

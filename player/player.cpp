@@ -363,6 +363,9 @@ void Player::loadfile_async(const QString& path, std::optional<double> start)
     ++_load_generation;
     _pending_filepath = path;
     _loaded_filepath.reset();
+    _restarted = false;
+    // A file starts at normal speed, whatever the last one was brought to.
+    set_speed(1.0);
     ++_rotation_check_serial;
     _rotation_check_attempts = 0;
     _rotation_check_in_flight = false;
@@ -609,6 +612,7 @@ void Player::play_async() { play(); }
 void Player::seek(double pos)
 {
     if (std::isfinite(pos)) _position = std::max(0.0, pos);
+    _restarted = false;
     _mpv->command_async(QVariantList{QStringLiteral("seek"), pos, QStringLiteral("absolute")});
 }
 
@@ -622,6 +626,13 @@ void Player::pause()
 
 void Player::pause_async() { pause(); }
 
+void Player::set_speed(double speed)
+{
+    if (!std::isfinite(speed) || speed <= 0 || speed == _speed) return;
+    _speed = speed;
+    _mpv->set_property_async(QStringLiteral("speed"), speed);
+}
+
 void Player::stop() { stop_async(); }
 
 void Player::stop_async()
@@ -634,6 +645,8 @@ void Player::stop_async()
     _loaded_filepath.reset();
     _position = 0.0;
     _paused = true;
+    _restarted = false;
+    set_speed(1.0);
     _mpv->command_async(QVariantList{QStringLiteral("stop")});
 }
 
@@ -692,6 +705,7 @@ void Player::on_eof_reached(bool reached)
 void Player::on_playback_restart()
 {
     if (!media_file) return;
+    _restarted = true;
     if (enable_video) on_video_reconfigured();
 }
 

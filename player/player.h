@@ -148,6 +148,13 @@ public:
     void stop();
     void stop_async();
     bool is_paused() const { return _paused; }
+    // Playback speed, 1.0 normally; the playback manager nudges it to keep the
+    // player in step with the timeline. Sent only when it changes.
+    void set_speed(double speed);
+    double speed() const { return _speed; }
+    // Whether libmpv has restarted playback since the latest load or seek:
+    // until then what it reports of its position is not yet the new one.
+    bool has_restarted() const { return _restarted; }
     void set_total_slider_value(double value);
     void set_total_slider_range(double duration);
     void set_timecode(const std::optional<QString>& label);
@@ -195,6 +202,8 @@ private:
     std::optional<QString> _loaded_filepath;
     double _position = 0.0;
     bool _paused = true;
+    double _speed = 1.0;
+    bool _restarted = false;
     bool _mute = false;
     bool _track_mute = false;
     int _volume = 100;

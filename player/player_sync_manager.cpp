@@ -12,6 +12,7 @@
 #include "components/toggle_button.h"
 #include "player/play_policies.h"
 #include "player/player.h"
+#include "player/sync_drift.h"
 #include "player/volume_controller.h"
 
 namespace clavory {
@@ -218,6 +219,8 @@ void PlayerSyncManager::reset_players()
 void PlayerSyncManager::start_timer()
 {
     _clock.restart();
+    _drift_requests.clear();
+    _next_drift_check = _clock.elapsed_now() + DRIFT_CHECK_INTERVAL;
     _timer.start(TICK_INTERVAL_MS);
 }
 
@@ -238,6 +241,7 @@ void PlayerSyncManager::on_tick()
     if (value < total_slider()->maximum()) {
         check_play();
         video_player->set_total_slider_value(value);
+        check_drift();
         return;
     }
     // The end of the timeline: stop there, whether or not a file ends exactly
@@ -248,8 +252,16 @@ void PlayerSyncManager::on_tick()
     }
 }
 
+double PlayerSyncManager::live_time() const
+{
+    if (_paused) return current_time();
+    return _clock.elapsed_now() + _single_group_offset_time;
+}
+
 void PlayerSyncManager::update_current_time(double time)
 {
+    // Answers to measurements asked before the jump are of no use after it.
+    _drift_requests.clear();
     _clock.set_offset(std::max(0.0, time - _single_group_offset_time));
     video_player->set_total_slider_value(_clock.offset_time * 1000.0);
 }
@@ -291,7 +303,11 @@ void PlayerSyncManager::pause(bool use_current_time)
     _paused = true;
     video_player->play_btn->setChecked(false);
     stop_timer();
-    for (Player* player : players()) player->pause_async();
+    _drift_requests.clear();
+    for (Player* player : players()) {
+        player->pause_async();
+        player->set_speed(1.0);
+    }
     set_timecode(current_time(), use_current_time);
 }
 
@@ -529,6 +545,72 @@ double PlayerSyncManager::player_current_time()
     const double end = timecode_file->source_in + timecode_file->duration;
     if (position >= end || std::abs(position - end) < 0.0001) return current_time();
     return shown;
+}
+
+// ---- Keeping in step ----------------------------------------------------------
+
+void PlayerSyncManager::check_drift()
+{
+    if (_paused) return;
+    const double count = _clock.elapsed_now();
+    if (count < _next_drift_check) return;
+    _next_drift_check = count + DRIFT_CHECK_INTERVAL;
+    const double expected = live_time();
+    for (Player* player : players()) {
+        if (!player->media_file || player->is_paused() || !player->has_restarted()) continue;
+        // An answer lost to a load or a stop is given up after a second.
+        if (const auto asked = _drift_requests.constFind(player);
+            asked != _drift_requests.cend() && count - *asked < 1.0)
+            continue;
+        _drift_requests.insert(player, count);
+        const MediaFilePtr file = player->media_file;
+        QPointer<Player> guard(player);
+        QPointer<PlayerSyncManager> self(this);
+        player->request_mpv_properties(
+            {{QStringLiteral("audio-pts"), QVariant()},
+             {QStringLiteral("time-pos"), QVariant()},
+             {QStringLiteral("container-fps"), QVariant()}},
+            [self, guard, file, expected](const QVariantMap& values) {
+                if (!self || !guard) return;
+                self->guarded("drift check", [&] { self->on_drift_measured(guard, file, expected, values); });
+            });
+    }
+}
+
+void PlayerSyncManager::on_drift_measured(Player* player, const MediaFilePtr& file, double expected,
+                                          const QVariantMap& values)
+{
+    // Only an answer that was still awaited counts: a pause, a jump or a new
+    // measurement has made any other one stale.
+    if (!_drift_requests.remove(player)) return;
+    if (_paused || player->media_file != file || player->is_paused()) return;
+    const auto number = [&values](const char* name) -> std::optional<double> {
+        const QVariant value = values.value(QLatin1String(name));
+        if (!value.isValid() || value.isNull() || value.typeId() == QMetaType::QString) return std::nullopt;
+        bool ok = false;
+        const double real = value.toDouble(&ok);
+        if (!ok || !std::isfinite(real)) return std::nullopt;
+        return real;
+    };
+    std::optional<double> drift;
+    if (const auto sound = number("audio-pts")) {
+        drift = file->timeline_position(*sound) - expected;
+    } else if (const auto queued = number("time-pos")) {
+        const double fps = number("container-fps").value_or(DEFAULT_FPS);
+        drift = picture_drift(file->timeline_position(*queued), fps > 0 ? 1.0 / fps : 1.0 / DEFAULT_FPS, expected);
+    }
+    if (!drift) return;
+    const std::optional<DriftCorrection> correction = drift_correction(*drift);
+    if (!correction) return;
+    if (correction->reseek) {
+        const double now = live_time();
+        app_log::info("playback placed a player again: index={}, path={}, drift={:.3f} s", player->index,
+                      file->filepath, *drift);
+        player->set_speed(1.0);
+        player->seek_async(file->source_position(now));
+        return;
+    }
+    player->set_speed(correction->speed);
 }
 
 // ---- Seeking and frame steps -------------------------------------------------

@@ -79,6 +79,9 @@ public:
     void stop_timer();
     void on_tick();
     double current_time() const;
+    // The timeline time at this very moment: while playing, the clock read now
+    // rather than at its last tick; while paused, current_time().
+    double live_time() const;
     void update_current_time(double current_time);
     double bounded_time(double time) const;
     void play();
@@ -103,6 +106,13 @@ public:
     GroupPtr current_group(double current_time);
     Player* find_player_from_file(const MediaFilePtr& media_file) const;
     double player_current_time();
+
+    // Keeping in step: every quarter second of playing each playing player's
+    // own position is read from libmpv and compared with the timeline at the
+    // moment of asking; a player that strays is brought back by a small change
+    // of its speed, or by a seek when it strays far (see sync_drift.h).
+    void check_drift();
+    void on_drift_measured(Player* player, const MediaFilePtr& file, double expected, const QVariantMap& values);
 
     // Seeking and frame steps.
     void seek(double seek_time);
@@ -153,6 +163,10 @@ private:
     GroupPtr _single_group;
     double _single_group_offset_time = 0.0;
     mutable QSet<QString> _warned_segments;
+    // The clock's count at which the players are measured next, and the
+    // players asked and not yet answered, with the count at which they were.
+    double _next_drift_check = 0.0;
+    QHash<Player*, double> _drift_requests;
 };
 
 }  // namespace clavory

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include <QHash>
 #include <QTest>
 #include <QVariantList>
 #include <QWidget>
@@ -168,8 +169,14 @@ public:
         if (name == refuse_property) throw std::runtime_error("the port refused " + name.toStdString());
         writes.append({name, value});
     }
-    int get_property_async(const QString&, quint64) override { return -1; }
-    QVariantMap take_property_reply(quint64) override { return {}; }
+    // A property the test gave an answer for is answered with it; any other is refused.
+    int get_property_async(const QString& name, quint64 request_id) override
+    {
+        if (!answers.contains(name)) return -1;
+        replies[request_id] = QVariantMap{{QStringLiteral("error"), 0}, {QStringLiteral("value"), answers.value(name)}};
+        return 0;
+    }
+    QVariantMap take_property_reply(quint64 request_id) override { return replies.take(request_id); }
 
     int count(const QString& command) const
     {
@@ -193,6 +200,8 @@ public:
     QList<QVariantList> commands;
     QList<std::pair<QString, QVariant>> writes;
     QString refuse_property;
+    QVariantMap answers;
+    QHash<quint64, QVariantMap> replies;
 
 private:
     QWidget* _widget;
@@ -209,17 +218,18 @@ inline RecordingPort* port_of(const clavory::Player* player)
     return static_cast<RecordingPort*>(player->mpv_port());
 }
 
-// Each player's own "time-pos" from its libmpv, all asked at once so that
-// every answer is of the same moment; none for a player that has no file or
-// does not answer within the wait.
-inline QList<std::optional<double>> own_positions(const QList<clavory::Player*>& players, int wait_ms = 5000)
+// Each player's own "time-pos" (or another property) from its libmpv, all
+// asked at once so that every answer is of about the same moment; none for a
+// player that has no file or does not answer within the wait.
+inline QList<std::optional<double>> own_positions(const QList<clavory::Player*>& players, int wait_ms = 5000,
+                                                  const QString& property = QStringLiteral("time-pos"))
 {
     QList<std::optional<double>> answers(players.size());
     int answered = 0;
     for (int i = 0; i < players.size(); ++i)
-        players[i]->request_mpv_properties({{QStringLiteral("time-pos"), QVariant()}},
-                                           [&answers, &answered, i](const QVariantMap& values) {
-                                               const QVariant value = values.value(QStringLiteral("time-pos"));
+        players[i]->request_mpv_properties({{property, QVariant()}},
+                                           [&answers, &answered, i, property](const QVariantMap& values) {
+                                               const QVariant value = values.value(property);
                                                if (value.isValid() && value.canConvert<double>())
                                                    answers[i] = value.toDouble();
                                                ++answered;

@@ -7,16 +7,12 @@
 #include <QListWidget>
 #include <QTest>
 
-#include "app.h"
 #include "app_test_support.h"
+#include "app_window_host.h"
 #include "avlist/av_list.h"
 #include "avlist/av_list_manager.h"
-#include "common/managers/configuration_manager.h"
-#include "common/managers/language_manager.h"
 #include "components/slider.h"
 #include "components/toggle_button.h"
-#include "main_window.h"
-#include "playback_test_support.h"
 #include "player/player.h"
 #include "player/player_sync_manager.h"
 #include "track/track_container/track_container.h"
@@ -34,32 +30,19 @@ class AppPlayback : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        bridge = &app_tests::SyncBridge::installed();
-        ConfigurationManager::instance().app_settings.set_language(LanguageManager::Language::English);
-        window = std::make_unique<MainWindow>();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        app = window->app();
-        ASSERT_NE(app, nullptr);
-        manager = app->player_manager;
-        ASSERT_NE(manager, nullptr);
-
+        ASSERT_TRUE(host.open());
+        app = host.app;
+        manager = host.manager;
         clip = app_tests::movie("/nowhere/A001.mov", 10, 25);
         sound = app_tests::sound("/nowhere/S01.wav", 10, 25);
         const SyncFileInfo v = app_tests::segment(clip, 0, 10), a = app_tests::segment(sound, 0, 10, 0, 1);
-        bridge->sync_to(app_tests::sync_result({{v}}, {{a}}, {{0, 10, {v, a}}}));
+        host.bridge.sync_to(app_tests::sync_result({{v}}, {{a}}, {{0, 10, {v, a}}}));
         QCoreApplication::processEvents();
     }
-    void TearDown() override
-    {
-        window.reset();
-        bridge->forget();
-    }
 
-    void press(const char* key) { QTest::keySequence(window.get(), QKeySequence(QString::fromLatin1(key))); }
+    void press(const char* key) { host.press(key); }
 
-    app_tests::SyncBridge* bridge = nullptr;
-    std::unique_ptr<MainWindow> window;
+    app_tests::AppWindowHost host;
     App* app = nullptr;
     PlayerSyncManager* manager = nullptr;
     app_tests::FilePtr clip, sound;
@@ -104,8 +87,8 @@ TEST_F(AppPlayback, SpaceAndFPlayAndPauseLeftAndRightStepOneFrame)
 
 TEST_F(AppPlayback, ADoubleClickedClipPlaysAlone)
 {
-    emit bridge->imported({clip, sound});
-    emit bridge->files_changed();
+    emit host.bridge.imported({clip, sound});
+    emit host.bridge.files_changed();
     QCoreApplication::processEvents();
     auto* media_panel = qobject_cast<AVListManager*>(app->avlist);
     ASSERT_NE(media_panel, nullptr);

@@ -109,6 +109,73 @@ TEST_F(Manager, TicksLoadResumeAndStopTheSegmentsInTheirTime)
     EXPECT_EQ(host.page(), 1);
 }
 
+// Every quarter second of playing each player's own position is asked and
+// compared with the timeline at the moment of asking.
+TEST_F(Manager, AStrayingPlayerIsSlowedSpedUpOrPlacedAgain)
+{
+    auto clip = app_tests::movie("/m/A001.mov", 30);
+    auto wav = app_tests::sound("/m/S01.wav", 30);
+    const auto v = segment(clip, 0, 30), a = segment(wav, 0, 30, 0, 1);
+    host.bridge.sync_to(app_tests::sync_result({{v}}, {{a}}, {{0, 30, {v, a}}}));
+    Player* sound = host.audio(0);
+    host.manager.toggle_play_pause();
+    host.tick_at(0.0);
+    ASSERT_TRUE(host.video->media_file && sound->media_file);
+    app_tests::RecordingPort* sound_port = app_tests::port_of(sound);
+    app_tests::RecordingPort* video_port = app_tests::port_of(host.video);
+    const auto measure_at = [&](double t, double sound_at, double queued_frame) {
+        sound_port->answers = {{"audio-pts", sound_at}, {"time-pos", sound_at}};
+        video_port->answers = {{"time-pos", queued_frame}, {"container-fps", 25.0}};
+        sound_port->clear();
+        video_port->clear();
+        host.tick_at(t);
+        QTest::qWait(30);  // the replies are taken on the players' 10 ms poll
+    };
+
+    // Not yet restarted after its load: not asked.
+    measure_at(0.3, 0.3, 0.34);
+    EXPECT_TRUE(sound_port->written("speed").isEmpty());
+    emit sound_port->playbackRestart();
+    emit video_port->playbackRestart();
+
+    struct Case {
+        double sound_at;  // the sound's and the queued frame's offsets from the timeline
+        double queued;
+        std::optional<double> sound_speed;  // the speed written, if any
+        std::optional<double> video_speed;
+        int sound_seeks;
+    };
+    const Case cases[] = {
+        {0.0, 0.04, {}, {}, 0},            // in step: the frame on screen holds the timeline
+        {0.03, 0.04, 0.97, {}, 0},         // sound 30 ms ahead: slower
+        {-0.02, 0.08, 1.02, 0.96, 0},      // sound behind: faster; the picture a frame ahead: slower
+        {0.005, 0.04, 1.0, 1.0, 0},        // back in step: normal speed again
+        {-0.5, 0.04, {}, {}, 1},           // far behind: placed again by a seek
+    };
+    const auto expect_speed = [](const QList<QVariant>& written, std::optional<double> speed) {
+        ASSERT_EQ(written.size(), speed ? 1 : 0);
+        if (speed) EXPECT_NEAR(written.front().toDouble(), *speed, 1e-9);
+    };
+    double t = 1.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sound_at);
+        measure_at(t, t + c.sound_at, t + c.queued);
+        expect_speed(sound_port->written("speed"), c.sound_speed);
+        expect_speed(video_port->written("speed"), c.video_speed);
+        EXPECT_EQ(sound_port->count("seek"), c.sound_seeks);
+        if (c.sound_seeks) EXPECT_NEAR(sound_port->commands.back().value(1).toDouble(), t, 1e-9);
+        t += 1.0;
+    }
+
+    // A pause ends every correction and drops what is still asked.
+    emit sound_port->playbackRestart();
+    measure_at(t, t + 0.03, t + 0.04);
+    ASSERT_NEAR(sound->speed(), 0.97, 1e-9);
+    host.manager.toggle_play_pause();
+    EXPECT_EQ(sound->speed(), 1.0);
+    EXPECT_EQ(sound_port->written("speed").value(1), 1.0);
+}
+
 TEST_F(Manager, NewSegmentsJoinTheFurthestPlayerOfTheGroup)
 {
     auto clip = app_tests::movie("/m/A001.mov", 30);

@@ -1,5 +1,6 @@
 // The player's pure rules: the loadfile command, the audio graph texts, the
-// hardware-decoding choice and the rotation arithmetic.
+// hardware-decoding choice, the rotation arithmetic and the way a straying
+// player is brought back in step.
 
 #include <cmath>
 #include <limits>
@@ -9,6 +10,7 @@
 #include "app_test_support.h"
 #include "player/audio_filters.h"
 #include "player/mpv_commands.h"
+#include "player/sync_drift.h"
 #include "player/video_hwdec.h"
 #include "player/video_rotation.h"
 
@@ -268,6 +270,52 @@ TEST(Rotation, CorrectionOrientationAndFallbackFilter)
     EXPECT_EQ(fallback_filter(-90), QString("@sync-rotation:lavfi=[transpose=cclock]"));
     EXPECT_EQ(fallback_filter(180.4), QString("@sync-rotation:lavfi=[hflip,vflip]"));
     for (const QVariant& none : {QVariant(0), QVariant(45), QVariant("sideways")}) EXPECT_EQ(fallback_filter(none), std::nullopt);
+}
+
+
+TEST(SyncDrift, ThePictureIsInStepWhileItsFrameOnScreenHoldsTheTimeline)
+{
+    // time-pos 8.04 at 25 fps: the frame on screen runs from 8.00 to 8.04.
+    struct Case {
+        double expected;
+        double drift;
+    };
+    const Case cases[] = {{8.00, 0.0}, {8.02, 0.0}, {8.0399, 0.0}, {8.04, 0.0}, {8.10, -0.06}, {7.95, 0.05}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_NEAR(picture_drift(8.04, 0.04, c.expected), c.drift, 1e-9);
+    }
+    EXPECT_NEAR(picture_drift(8.04, 0.0, 7.95), 0.05, 1e-9) << "no frame duration: one frame at 25 fps";
+    EXPECT_NEAR(picture_drift(8.04, std::nan(""), 8.10), -0.06, 1e-9);
+}
+
+TEST(SyncDrift, SmallStraysChangeTheSpeedLargeOnesSeek)
+{
+    struct Case {
+        double drift;
+        std::optional<DriftCorrection> correction;
+    };
+    const Case cases[] = {
+        {0.0, DriftCorrection{1.0, false}},
+        {0.010, DriftCorrection{1.0, false}},
+        {-0.008, DriftCorrection{1.0, false}},
+        {0.030, DriftCorrection{0.97, false}},   // ahead: slower
+        {-0.020, DriftCorrection{1.02, false}},  // behind: faster
+        {0.120, DriftCorrection{0.95, false}},   // never by more than 5 %
+        {-0.300, DriftCorrection{1.05, false}},
+        {0.301, DriftCorrection{1.0, true}},
+        {-2.0, DriftCorrection{1.0, true}},
+        {std::numeric_limits<double>::infinity(), std::nullopt},
+        {std::nan(""), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drift);
+        const auto correction = drift_correction(c.drift);
+        ASSERT_EQ(correction.has_value(), c.correction.has_value());
+        if (!correction) continue;
+        EXPECT_NEAR(correction->speed, c.correction->speed, 1e-9);
+        EXPECT_EQ(correction->reseek, c.correction->reseek);
+    }
 }
 
 CLAVORY_APP_TEST_MAIN()

@@ -5,14 +5,10 @@
 
 #include <QTest>
 
-#include "app.h"
 #include "app_test_support.h"
-#include "common/managers/configuration_manager.h"
-#include "common/managers/language_manager.h"
+#include "app_window_host.h"
 #include "lumaview/widget_test_main.h"
-#include "main_window.h"
 #include "media_fixtures.h"
-#include "playback_test_support.h"
 #include "player/player.h"
 #include "player/player_sync_manager.h"
 #include "track/track_container/track_container.h"
@@ -42,22 +38,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s_made) << "ffmpeg could not make the media";
-        bridge = &app_tests::SyncBridge::installed();
-        ConfigurationManager::instance().app_settings.set_language(LanguageManager::Language::English);
-        window = std::make_unique<MainWindow>();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        app = window->app();
-        manager = app->player_manager;
+        ASSERT_TRUE(host.open());
+        app = host.app;
+        manager = host.manager;
         app->player->mpv_port()->set_property_async("ao", QStringLiteral("null"));
     }
-    void TearDown() override
-    {
-        window.reset();
-        bridge->forget();
-    }
 
-    void press(const char* key) { QTest::keySequence(window.get(), QKeySequence(QString::fromLatin1(key))); }
+    void press(const char* key) { host.press(key); }
     double play_head_ms() const
     {
         return qobject_cast<TrackContainer*>(app->track_container)->tracks_frame->track_frame->offset();
@@ -77,8 +64,7 @@ protected:
     static fixtures::TempDir* s_folder;
     static std::string s_clip, s_sound1, s_sound2;
     static bool s_made;
-    app_tests::SyncBridge* bridge = nullptr;
-    std::unique_ptr<MainWindow> window;
+    app_tests::AppWindowHost host;
     App* app = nullptr;
     PlayerSyncManager* manager = nullptr;
 };
@@ -95,7 +81,7 @@ TEST_F(AppGroupPlayback, SpaceStartsTheGroupThePlayHeadFollowsAndSpacePausesIt)
     const auto clip = app_tests::movie(s_clip, 10, 0), sound1 = app_tests::sound(s_sound1, 10, 0),
                sound2 = app_tests::sound(s_sound2, 10, 0);
     const auto v = segment(clip, 0, 7), a1 = segment(sound1, 0, 10, 0, 1), a2 = segment(sound2, 2, 6, 1, 1);
-    bridge->sync_to(app_tests::sync_result({{v}}, {{a1}, {a2}}, {{0, 10, {v, a1, a2}}}));
+    host.bridge.sync_to(app_tests::sync_result({{v}}, {{a1}, {a2}}, {{0, 10, {v, a1, a2}}}));
     ASSERT_EQ(manager->audio_players.size(), 2);
     for (const auto& player : manager->audio_players)
         player->mpv_port()->set_property_async("ao", QStringLiteral("null"));
@@ -109,17 +95,24 @@ TEST_F(AppGroupPlayback, SpaceStartsTheGroupThePlayHeadFollowsAndSpacePausesIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return own_timeline_positions().size() == 3; }, kTimeoutMs))
         << "not every player answered with a position";
     EXPECT_EQ(app->player->stacked_widget->currentIndex(), 0) << "the picture shows";
-    app_tests::save_screen(window.get(), "main_window_playing");
+    app_tests::save_screen(host.window.get(), "main_window_playing");
 
     press("Space");
     ASSERT_TRUE(manager->is_paused());
     const double paused_at = play_head_ms();
-    QList<double> before;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (before = own_timeline_positions()).size() == 3; }, kTimeoutMs));
-    QTest::qWait(500);
-    const QList<double> after = own_timeline_positions();
-    ASSERT_EQ(after.size(), 3);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(after[i], before[i], kFrame) << "player " << i << " went on playing";
+    // Paused, every player stands still: a sound player's "time-pos" may still
+    // catch up once with where its sound stopped, and then no more.
+    const auto standing = [&](int wait_ms) {
+        const QList<double> before = own_timeline_positions();
+        QTest::qWait(wait_ms);
+        const QList<double> after = own_timeline_positions();
+        if (before.size() != 3 || after.size() != 3) return false;
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(after[i] - before[i]) > 0.001) return false;
+        return true;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standing(200); }, kTimeoutMs)) << "the players went on playing";
+    EXPECT_TRUE(standing(500)) << "a player moved while paused";
     EXPECT_EQ(play_head_ms(), paused_at);
 }
 

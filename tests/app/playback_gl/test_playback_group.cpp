@@ -3,6 +3,8 @@
 // player's own libmpv ("time-pos"), not from what was asked. Sound goes to
 // libmpv's null output.
 
+#include <functional>
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -15,6 +17,7 @@
 #include "resources.h"
 #include "player/player.h"
 #include "player/player_sync_manager.h"
+#include "player/sync_drift.h"
 
 using namespace clavory;
 using app_tests::segment;
@@ -35,7 +38,9 @@ protected:
         s_clip = s_folder->file("A001.mov");
         s_sound1 = s_folder->file("S01.wav");
         s_sound2 = s_folder->file("S02.wav");
-        s_made = app_tests::make_group_media(s_clip, s_sound1, s_sound2);
+        s_long_sound = s_folder->file("S03.wav");
+        s_made = app_tests::make_group_media(s_clip, s_sound1, s_sound2) &&
+                 fixtures::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=660:duration=40", "-ac", "2", s_long_sound});
     }
     static void TearDownTestSuite() { delete s_folder; }
 
@@ -94,8 +99,33 @@ protected:
             kTimeoutMs);
     }
 
+    // Waits until every sound player that holds a file sounds within 20 ms of
+    // the timeline: its own "audio-pts", where its sound is at the moment of
+    // asking, against the timeline then. `on_each_look` runs before each look.
+    bool sounds_in_step(QString* detail, const std::function<void()>& on_each_look = {})
+    {
+        return QTest::qWaitFor(
+            [&] {
+                if (on_each_look) on_each_look();
+                const double now = manager->live_time();
+                QList<Player*> sounding;
+                for (const auto& player : manager->audio_players)
+                    if (player->media_file) sounding << player.data();
+                const auto at = app_tests::own_positions(sounding, 5000, QStringLiteral("audio-pts"));
+                detail->clear();
+                bool ok = !sounding.isEmpty();
+                for (int i = 0; i < sounding.size(); ++i) {
+                    const double on_timeline = at[i] ? sounding[i]->media_file->timeline_position(*at[i]) : -1;
+                    *detail += QStringLiteral("%1 at %2 for %3; ").arg(i).arg(on_timeline).arg(now);
+                    ok = ok && at[i] && std::abs(on_timeline - now) <= 0.02;
+                }
+                return ok;
+            },
+            kTimeoutMs);
+    }
+
     static fixtures::TempDir* s_folder;
-    static std::string s_clip, s_sound1, s_sound2;
+    static std::string s_clip, s_sound1, s_sound2, s_long_sound;
     static bool s_made;
     app_tests::SyncBridge* bridge = nullptr;
     std::unique_ptr<QWidget> window;
@@ -104,7 +134,7 @@ protected:
     app_tests::FilePtr clip, sound1, sound2;
 };
 fixtures::TempDir* GroupPlayback::s_folder = nullptr;
-std::string GroupPlayback::s_clip, GroupPlayback::s_sound1, GroupPlayback::s_sound2;
+std::string GroupPlayback::s_clip, GroupPlayback::s_sound1, GroupPlayback::s_sound2, GroupPlayback::s_long_sound;
 bool GroupPlayback::s_made = false;
 
 }  // namespace
@@ -135,6 +165,16 @@ TEST_F(GroupPlayback, PlayersStandWhereTheTimelinePutsThemAndPlayInStep)
     EXPECT_GT(*low, 5.5);  // it did play
     app_tests::save_screen(window.get(), "playback_group_video");
 
+    // A paused seek after playing: the picture stands on its frame again, and
+    // once playing every sound is where the timeline is. (While paused after
+    // such a seek, libmpv with the null output reports the sound about 190 ms
+    // short of the place it then resumes from.)
+    manager->seek(3.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(time_pos(video).value_or(-1) - 3.0) <= kFrame; }, kTimeoutMs))
+        << time_pos(video).value_or(-1);
+    manager->toggle_play_pause();
+    EXPECT_TRUE(sounds_in_step(&detail)) << "after the paused seek: " << detail.toStdString();
+
     // Past the picture and the second sound: those players are stopped and
     // empty, the first sound plays on under the audio picture.
     manager->seek(8.5);
@@ -144,6 +184,41 @@ TEST_F(GroupPlayback, PlayersStandWhereTheTimelinePutsThemAndPlayInStep)
     EXPECT_EQ(video->stacked_widget->currentIndex(), 1);
     video->set_total_slider_value(8500);
     app_tests::save_screen(window.get(), "playback_group_audio");
+}
+
+// A sound player put off its place while the group plays is brought back: a
+// small stray by a gentle change of its speed, a large one by a seek. Where
+// each sound is now is its own "audio-pts", compared with the timeline then.
+// The strays put the player behind, so the time its seek takes adds to them;
+// a 40 s sound leaves time enough to come back on a loaded machine.
+TEST_F(GroupPlayback, AStrayingPlayerIsBroughtBackInStep)
+{
+    const auto long_sound = app_tests::sound(s_long_sound, 40, 0);
+    const auto a = segment(long_sound, 0, 40, 0, 1);
+    bridge->sync_to(app_tests::sync_result({}, {{a}}, {{0, 40, {a}}}));
+    ASSERT_EQ(manager->audio_players.size(), 1);
+    manager->audio_players[0]->mpv_port()->set_property_async("ao", QStringLiteral("null"));
+    double fastest = 1.0;
+    const auto watch_speed = [&] { fastest = std::max(fastest, manager->audio_players[0]->speed()); };
+    for (const double stray : {0.08, 0.8}) {
+        SCOPED_TRACE(stray);
+        manager->seek(stray < DRIFT_RESEEK_THRESHOLD ? 1.0 : 20.0);
+        manager->toggle_play_pause();
+        QString detail;
+        ASSERT_TRUE(sounds_in_step(&detail)) << detail.toStdString();
+        Player* straying = manager->audio_players[0];
+        straying->seek_async(straying->media_file->source_position(manager->live_time() - stray));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return straying->has_restarted(); }, kTimeoutMs));
+        const auto off = app_tests::own_positions({straying}, 5000, QStringLiteral("audio-pts")).front();
+        ASSERT_TRUE(off);
+        const double behind = manager->live_time() - straying->media_file->timeline_position(*off);
+        EXPECT_GT(behind, 0.05) << "the stray took effect";
+        fastest = 1.0;
+        EXPECT_TRUE(sounds_in_step(&detail, watch_speed)) << detail.toStdString();
+        if (behind < DRIFT_RESEEK_THRESHOLD) EXPECT_GT(fastest, 1.0) << "behind, it played faster";
+        manager->toggle_play_pause();
+        EXPECT_EQ(straying->speed(), 1.0) << "a pause ends the correction";
+    }
 }
 
 TEST_F(GroupPlayback, AMissingFileIsReportedAndPlaybackStops)

@@ -1,0 +1,46 @@
+#pragma once
+// The program's own main window over the test bridge, for the tests of what
+// its player slot does: the window in English, active, with its App and the
+// App's playback manager at hand, and the window's keys.
+
+#include <memory>
+
+#include <QKeySequence>
+#include <QTest>
+
+#include "app.h"
+#include "common/managers/configuration_manager.h"
+#include "common/managers/language_manager.h"
+#include "main_window.h"
+#include "playback_test_support.h"
+
+namespace app_tests {
+
+struct AppWindowHost {
+    ~AppWindowHost()
+    {
+        window.reset();
+        bridge.forget();
+    }
+
+    // Opens the window and waits until it is active; false when it never is.
+    bool open()
+    {
+        clavory::ConfigurationManager::instance().app_settings.set_language(
+            clavory::LanguageManager::Language::English);
+        window = std::make_unique<clavory::MainWindow>();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get())) return false;
+        app = window->app();
+        manager = app ? app->player_manager : nullptr;
+        return manager != nullptr;
+    }
+    void press(const char* key) const { QTest::keySequence(window.get(), QKeySequence(QString::fromLatin1(key))); }
+
+    SyncBridge& bridge = SyncBridge::installed();
+    std::unique_ptr<clavory::MainWindow> window;
+    clavory::App* app = nullptr;
+    clavory::PlayerSyncManager* manager = nullptr;
+};
+
+}  // namespace app_tests
