@@ -1,6 +1,11 @@
 #include "start_up.h"
 
+#include <cstdio>
+
+#include <QEvent>
 #include <QIcon>
+#include <QPointer>
+#include <QTimer>
 #include <QSurfaceFormat>
 
 #include "application.h"
@@ -18,6 +23,36 @@
 #include "vantor.h"
 
 namespace clavory {
+namespace {
+
+// With CLAVORY_QUIT_AFTER_FIRST_PAINT set, the start-up benchmark's probe: once
+// the window has painted for the first time, "clavory: first paint" goes to the
+// standard output and the window closes, so the run ends as a user's does.
+class FirstPaintProbe : public QObject {
+public:
+    explicit FirstPaintProbe(QWidget* window) : QObject(window), _window(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == _window && event->type() == QEvent::Paint && !_seen) {
+            _seen = true;
+            // Queued: the paint of the whole window and its flush come first.
+            QTimer::singleShot(0, this, [this] {
+                std::fputs("clavory: first paint\n", stdout);
+                std::fflush(stdout);
+                if (_window) _window->close();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> _window;
+    bool _seen = false;
+};
+
+}  // namespace
 
 void prepare_start_up()
 {
@@ -53,6 +88,7 @@ int run_clavory(int& argc, char** argv)
         const StartedProgram started = start_program(application_data_path());
         if (!started.window) return 0;
         CloseOnTerminate close_on_terminate(started.window.get());
+        if (qEnvironmentVariableIsSet("CLAVORY_QUIT_AFTER_FIRST_PAINT")) new FirstPaintProbe(started.window.get());
         const int status = app.exec();
         app_log::close_log_file();
         return status;
