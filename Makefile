@@ -33,8 +33,11 @@ bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 # The screenshot gallery: the application's widget tests leave their pictures in $(BUILD)/screens.
+# The folder is emptied first, so it holds only what the tests draw now.
 screens: build
-	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen xvfb-run -a -s "-screen 0 1920x1080x24" ctest -L app -j $(JOBS) --output-on-failure >/dev/null || true
+	@rm -rf $(BUILD)/screens
+	@cd $(BUILD) && LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24" ctest -L app -j $(JOBS) --output-on-failure >/dev/null \
+		|| echo "some application tests failed: their pictures may be missing"
 	@echo "gallery: $(BUILD)/screens"; ls $(BUILD)/screens | head -50
 
 clean:

@@ -119,12 +119,16 @@ void VantorWrapper::import_files(const QStringList& paths)
         return;
     }
     // The library calls back on its workers: hand everything to the GUI thread
-    // before it is looked at.
+    // before it is looked at. The workers post one at a time, under a lock of
+    // ours, so the hand-over is ordered where the race checker can see it (the
+    // post queue's own lock lives inside Qt).
     auto on_record = [this, run](MediaFileInfoPtr record) {
+        std::lock_guard lock(_post_mutex);
         QMetaObject::invokeMethod(
             this, [this, run, record = std::move(record)] { on_imported(run, record); }, Qt::QueuedConnection);
     };
     auto on_finish = [this, run] {
+        std::lock_guard lock(_post_mutex);
         QMetaObject::invokeMethod(this, [this, run] { on_import_finished(run); }, Qt::QueuedConnection);
     };
     const VectorString list = to_library_paths(paths);

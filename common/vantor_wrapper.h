@@ -271,6 +271,7 @@ private:
     quint64 _sync_generation = 0;
     std::unique_ptr<Vantor> _library;
     mutable std::recursive_mutex _library_mutex;
+    std::mutex _post_mutex;  // orders the import workers' posts to the GUI thread
 };
 
 // The bridge of the process (VantorWrapper::instance()).

@@ -32,7 +32,11 @@ void ConflictDialog::_setup_ui()
     title->setWordWrap(true);
     title->setMinimumWidth(380);
     title->setAlignment(Qt::AlignHCenter);
-    _layout->addWidget(title, 0, Qt::AlignHCenter);
+    // Added across the panel's width (inside the margins the rows below keep),
+    // so the layout asks the wrapped question for its height at that width and
+    // shows every line of it; the text itself stays centred.
+    title->setContentsMargins(40, 0, 40, 0);
+    _layout->addWidget(title);
     _layout->addSpacing(40);
 
     auto* line = new HorizontalLine;

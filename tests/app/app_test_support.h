@@ -13,6 +13,7 @@
 
 #include <clocale>
 
+#include "common/managers/language_manager.h"
 #include "resources.h"
 #include "tests/common/common_test_support.h"
 
@@ -33,8 +34,13 @@ inline QString save_screen(QWidget* widget, const QString& name)
 }  // namespace app_tests
 
 // main() for the application's tests: the Qt application the widgets need, set
-// up as the program sets it up (numbers with a decimal point for libmpv).
-#define CLAVORY_APP_TEST_MAIN()                                                                    \
+// up as the program sets it up (numbers with a decimal point for libmpv) with
+// the English catalogue installed, so the gallery shows the words a user reads.
+#define CLAVORY_APP_TEST_MAIN() CLAVORY_APP_TEST_MAIN_WITH(true)
+// The same without a catalogue: every text is its translation key.
+#define CLAVORY_APP_TEST_MAIN_WITHOUT_CATALOGUE() CLAVORY_APP_TEST_MAIN_WITH(false)
+
+#define CLAVORY_APP_TEST_MAIN_WITH(english)                                                        \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
         ::testing::InitGoogleTest(&argc, argv);                                                    \
@@ -43,5 +49,8 @@ inline QString save_screen(QWidget* widget, const QString& name)
         clavory::register_resources();                                                             \
         QApplication app(argc, argv);                                                              \
         std::setlocale(LC_NUMERIC, "C");                                                           \
+        if (english)                                                                               \
+            clavory::LanguageManager::instance().set_language(                                     \
+                clavory::LanguageManager::Language::English, false);                               \
         return RUN_ALL_TESTS();                                                                    \
     }

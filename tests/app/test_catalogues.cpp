@@ -448,4 +448,4 @@ TEST_F(Catalogues, MissingKeysComeBackAsTheKey)
 
 }  // namespace
 
-CLAVORY_APP_TEST_MAIN()
+CLAVORY_APP_TEST_MAIN_WITHOUT_CATALOGUE()

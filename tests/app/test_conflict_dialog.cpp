@@ -22,6 +22,7 @@
 #include "common/i18n_extensions.h"
 #include "common/managers/dialog_manager.h"
 #include "common/managers/group_manager.h"
+#include "common/utils/style_sheet.h"
 #include "common/vantor_wrapper.h"
 #include "components/dialogs/conflict_dialog.h"
 #include "components/dialogs/conflict_item_widget.h"
@@ -88,6 +89,7 @@ protected:
     {
         VantorWrapper::set_instance_for_tests(&bridge);
         window = app_tests::make_main_window();
+        window->setStyleSheet(window->styleSheet() + read_style_sheet(QStringLiteral("style.qss")));
     }
     void TearDown() override
     {
@@ -145,6 +147,11 @@ TEST_F(ConflictDialogTest, ShowsOneRowPerGroupInOrderAsPlainText)
     QPointer<ConflictDialog> dialog = new ConflictDialog(conflicts, iffy, window.get());
     dialog->show();
     QCoreApplication::processEvents();
+
+    // The wrapped question is shown whole: its label is as tall as its lines.
+    auto* title = dialog->findChild<QLabel*>(QStringLiteral("title"));
+    ASSERT_TRUE(title);
+    EXPECT_GE(title->height(), title->heightForWidth(title->width()));
 
     auto* list = dialog->findChild<QListWidget*>();
     ASSERT_TRUE(list);

@@ -327,4 +327,4 @@ TEST(WindowCentring, CentresOnTheAvailableAreaAndStaysOnIt)
 
 }  // namespace
 
-CLAVORY_APP_TEST_MAIN()
+CLAVORY_APP_TEST_MAIN_WITHOUT_CATALOGUE()
