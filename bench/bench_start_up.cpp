@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "on_a_display.h"
+
 extern char** environ;
 
 namespace {
@@ -124,20 +126,7 @@ Figures figures(std::vector<double> times, int failed)
 
 int main(int argc, char** argv)
 {
-    // No display: the same program again under a virtual X server of its own.
-    if (!std::getenv("DISPLAY")) {
-        if (argc > 1 && std::strcmp(argv[1], "--under-xvfb") == 0) {
-            std::fprintf(stderr, "bench_start_up: xvfb-run gave no display\n");
-            return 1;
-        }
-        std::string self = fs::canonical("/proc/self/exe").string();
-        char* args[] = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                        const_cast<char*>("-screen 0 1920x1080x24"), self.data(), const_cast<char*>("--under-xvfb"),
-                        nullptr};
-        ::execvp("xvfb-run", args);
-        std::perror("bench_start_up: xvfb-run");
-        return 1;
-    }
+    run_on_a_display(argc, argv);
     const fs::path program = fs::canonical("/proc/self/exe").parent_path() / "clavory";
     if (!fs::exists(program)) {
         std::fprintf(stderr, "bench_start_up: no %s\n", program.c_str());
