@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "app_menu_bar.h"
+#include "avlist/av_item_mixin.h"
 #include "avlist/av_list_manager.h"
 #include "avlist/menu_mixin.h"
 #include "common/data_collect/data_collector.h"
@@ -23,18 +24,15 @@
 #include "common/managers/group_manager.h"
 #include "common/utils/style_sheet.h"
 #include "export/functions_widget.h"
+#include "player/player.h"
+#include "player/player_sync_manager.h"
 #include "read_audio_tc/read_audio_tc_dialog.h"
 #include "uncaught_errors.h"
 #include "update/check_for_updates_thread.h"
+#include "track/track_container/playback_link.h"
 #include "track/track_container/track_container.h"
 
 namespace clavory {
-namespace {
-
-// An empty slot of a panel that is not built yet.
-QWidget* placeholder(QWidget* parent = nullptr) { return new QFrame(parent); }
-
-}  // namespace
 
 App::App(QWidget* parent) : I18nWidget<QFrame>(parent)
 {
@@ -74,7 +72,22 @@ void App::setup_avlist_player()
     connect(this, &App::select_all_requested, media_panel, &AVListManager::select_all);
     connect(this, &App::remove_requested, media_panel, &AVListManager::remove_files);
     avlist = media_panel;
-    player = placeholder(this);
+
+    player = new Player(this);
+    player_manager = new PlayerSyncManager(player);
+    player_manager->setParent(this);
+    PlayerSyncManager* manager = player_manager;
+    connect(player, &Player::eof_reached, manager,
+            [manager](Player* reporter) { run_guarded([manager, reporter] { manager->on_eof_reached(reporter); }); });
+    connect(this, &App::play_pause_requested, manager, &PlayerSyncManager::toggle_play_pause);
+    connect(this, &App::prev_frame_requested, manager, &PlayerSyncManager::play_prev_frame);
+    connect(this, &App::next_frame_requested, manager, &PlayerSyncManager::play_next_frame);
+    // A double-click on a clip plays that one file alone.
+    connect(media_panel, &AVListManager::itemDoubleClicked, manager, [manager](AVItemMixin* item) {
+        if (!item) return;
+        const QString filepath = item->filepath();
+        run_guarded([manager, filepath] { manager->start_single_file(filepath); });
+    });
 }
 
 void App::setup_horizontal_splitter()
@@ -109,8 +122,11 @@ void App::setup_vertical_splitter()
     vertical_splitter->setHandleWidth(10);
     vertical_splitter->setChildrenCollapsible(false);
     vertical_splitter->addWidget(horizontal_splitter);
-    track_container = new TrackContainer();
-    vertical_splitter->addWidget(track_container);
+    auto* track_panel = new TrackContainer();
+    track_container = track_panel;
+    vertical_splitter->addWidget(track_panel);
+    // The play-head seeks playback and follows the transport slider.
+    connect_track_panel_to_playback(*track_panel, *player_manager);
     vertical_splitter->setSizes(kVerticalSizes);
     layout()->addWidget(vertical_splitter);
 }

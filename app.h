@@ -22,6 +22,8 @@ namespace clavory {
 
 class CheckForUpdatesThread;
 class ClickableLabel;
+class Player;
+class PlayerSyncManager;
 
 class App : public I18nWidget<QFrame> {
     Q_OBJECT
@@ -62,7 +64,8 @@ public:
     void check_finished(CheckForUpdatesThread* worker);
 
     QWidget* avlist = nullptr;           // the media panel
-    QWidget* player = nullptr;           // the player panel
+    Player* player = nullptr;            // the player panel: the video player
+    PlayerSyncManager* player_manager = nullptr;  // plays the sync result; a child of this
     QWidget* function_bar = nullptr;     // the function bar
     QWidget* track_container = nullptr;  // the track panel
     QSplitter* horizontal_splitter = nullptr;

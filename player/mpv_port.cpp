@@ -1,5 +1,6 @@
 #include "player/mpv_port.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
 #include "lumaview/mpvvideowidget.h"
@@ -41,9 +42,15 @@ private:
 
 }  // namespace
 
+bool platform_shows_opengl_widgets()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 MpvPort* create_lumaview_port(QWidget* panel, bool enable_video)
 {
-    if (enable_video) return new LumaviewPort<MpvVideoWidget>(panel);
+    if (enable_video && platform_shows_opengl_widgets()) return new LumaviewPort<MpvVideoWidget>(panel);
     return new LumaviewPort<MpvWidget>(panel);
 }
 

@@ -37,8 +37,15 @@ signals:
     void videoReconfigured();
 };
 
+// Whether the windows of this Qt platform can show an OpenGL widget. The
+// offscreen and minimal platforms cannot: their backing store fails on the
+// first flush of a window that holds one.
+bool platform_shows_opengl_widgets();
+
 // The Lumaview widget as a child of `panel`: MpvVideoWidget with video, else
-// MpvWidget. Throws what the widget throws when libmpv cannot start.
+// MpvWidget. Where the platform shows no OpenGL widget the video panel gets
+// the MpvWidget too: it plays and reports as ever, without a picture.
+// Throws what the widget throws when libmpv cannot start.
 MpvPort* create_lumaview_port(QWidget* panel, bool enable_video);
 
 }  // namespace clavory

@@ -28,6 +28,7 @@
 #include "components/clickable_label.h"
 #include "config.h"
 #include "main_window.h"
+#include "player/player.h"
 
 namespace {
 
