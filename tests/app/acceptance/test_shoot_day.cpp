@@ -1,8 +1,8 @@
 // A shoot day through the real window, as `main` builds it, over the real
 // library, libmpv and exiftool: a folder of camera clips, sound files and
 // broken files dropped on the media panel, Smart Sync from the function bar, a
-// sync mode that leaves unresolved files and their automatic allocation, a
-// group played, every export through its dialog, the language switched; then a
+// sync mode that leaves unresolved files and their automatic allocation, the
+// first group played, every export through its dialog, the language switched; then a
 // second start of the program over the same data folder, which must come up in
 // the chosen language with the chosen sync settings.
 //
@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -64,6 +66,10 @@
 #include "export_test_host.h"
 #include "fcpxml_fixtures.h"
 #include "ltc_signal.h"
+#include "playback_test_support.h"
+#include "player/media_file.h"
+#include "player/player.h"
+#include "player/player_sync_manager.h"
 #include "main_window.h"
 #include "media_fixtures.h"
 #include "settings/export_settings.h"
@@ -75,6 +81,7 @@
 #include "start_up.h"
 #include "track/track_container/track_container.h"
 #include "track/tracks/buttons_list_widget.h"
+#include "track/tracks/tracks_list_widget.h"
 #include "track/tracks/tracks_composition.h"
 #include "userbits/user_bits_view.h"
 #include "userbits/user_bits_widget.h"
@@ -434,8 +441,83 @@ void ShootDayTest::smart_sync_and_allocate()
     shot(window, "shoot_day_allocated");
 }
 
-// 4. The first group played for about a second.
-void ShootDayTest::play_first_group() { GTEST_SKIP() << "the window does not host the player yet"; }
+// 4. The first group played for about a second with Space, then paused: the
+// play-head moved and every player that holds a file played along, by its own
+// libmpv. A seek while paused then puts them all within a frame of the
+// play-head. (How closely they keep step while playing is a figure of
+// bench_group_playback.)
+void ShootDayTest::play_first_group()
+{
+    PlayerSyncManager* manager = app->player_manager;
+    ASSERT_NE(manager, nullptr);
+    for (Player* player : manager->players())
+        player->mpv_port()->set_property_async("ao", QStringLiteral("null"));  // no sound device needed
+    auto* play_head = tracks->tracks_frame->track_frame;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    // Clicks on the timeline inside the LTC camera's clip, which the first take covers.
+    double clip_start = -1;
+    for (const auto& lane : VantorWrapper::instance().sync_info()->videoSyncTracks)
+        for (const auto& segment : lane)
+            if (q(segment.fileInfo->sourceURL) == day.cam_ltc) clip_start = segment.startPos;
+    ASSERT_GE(clip_start, 0);
+    const auto click_at = [&](double seconds) {
+        const double ms = seconds * 1000;
+        const int x = static_cast<int>(std::lround(ms / play_head->duration() * play_head->width()));
+        QTest::mouseClick(play_head, Qt::LeftButton, {}, QPoint(x, play_head->height() / 2));
+        EXPECT_NEAR(play_head->offset(), ms, 100);
+        return play_head->offset();
+    };
+    // The players that hold a file, and where each stands on the timeline by its own libmpv.
+    const auto holding = [&] {
+        QList<Player*> players;
+        for (Player* player : manager->players())
+            if (player->media_file) players << player;
+        return players;
+    };
+    const auto timeline_positions = [&](const QList<Player*>& players) {
+        std::vector<double> timeline;
+        const auto positions = app_tests::own_positions(players);
+        for (int i = 0; i < players.size(); ++i)
+            if (positions[i]) timeline.push_back(players[i]->media_file->timeline_position(*positions[i]));
+        return timeline;
+    };
+    constexpr double kFrame = 1.0 / 25;
+
+    const double start = click_at(clip_start + 0.5);
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_FALSE(manager->is_paused());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return play_head->offset() >= start + 1000; }, kWaitMs))
+        << "the play-head never moved";
+    shot(window, "shoot_day_playing");
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(manager->is_paused());
+    const double paused_at = play_head->offset() / 1000;
+    const QList<Player*> players = holding();
+    ASSERT_GE(players.size(), 2) << "a picture and a sound play together";
+    std::vector<double> played;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (played = timeline_positions(players)).size() == size_t(players.size()); },
+                                kWaitMs));
+    for (const double position : played) {
+        EXPECT_GT(position, start / 1000 + 0.5) << "a player did not play";
+        EXPECT_NEAR(position, paused_at, 0.5) << "a player played apart from the play-head";
+    }
+    const auto [low, high] = std::minmax_element(played.begin(), played.end());
+    std::printf("players apart after playing: %.0f ms\n", (*high - *low) * 1000);
+
+    // Paused, a click elsewhere in the clip: every player comes to the play-head.
+    const double target = click_at(clip_start + 2.0) / 1000;
+    std::vector<double> seeked;
+    const auto within_a_frame = [&] {
+        seeked = timeline_positions(holding());
+        return seeked.size() >= 2 && std::all_of(seeked.begin(), seeked.end(), [&](double position) {
+                   return position > target - kFrame - 1e-6 && position <= target + 1e-6;
+               });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(within_a_frame, kWaitMs))
+        << "the players stand apart after a seek; first at " << (seeked.empty() ? -1.0 : seeked.front());
+}
 
 // 5. Every export through its dialog: each file validates and names every clip of the day.
 void ShootDayTest::export_through_dialogs()
@@ -588,13 +670,13 @@ TEST_F(ShootDayTest, FromTheDropToTheSecondStart)
     if (HasFatalFailure()) return;
     smart_sync_and_allocate();
     if (HasFatalFailure()) return;
+    play_first_group();
+    if (HasFatalFailure()) return;
     export_through_dialogs();
     if (HasFatalFailure()) return;
     switch_language_and_settings();
     if (HasFatalFailure()) return;
     start_again();
-    if (HasFatalFailure()) return;
-    play_first_group();
 }
 
 // The child's run: the program's start over the first run's data folder, a
