@@ -10,24 +10,19 @@
 //   warm  the same home folder again and again, after one run that filled it
 // Figures: the median and the range of the runs. Goal: under 1.5 s warm.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "on_a_display.h"
-
-extern char** environ;
 
 namespace {
 
@@ -37,67 +32,14 @@ namespace fs = std::filesystem;
 constexpr int kRuns = 7;
 constexpr const char* kMark = "clavory: first paint";
 
-// The environment of one run: this one's, with the home folder replaced and the
-// folders that would lead outside it removed.
-std::vector<std::string> run_environment(const fs::path& home)
-{
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        const std::string name = text.substr(0, text.find('='));
-        if (name == "HOME" || name == "TMPDIR" || name.rfind("XDG_", 0) == 0 || name == "PROFILE" ||
-            name == "profile" || name == "QT_QPA_PLATFORM")
-            continue;
-        env.push_back(text);
-    }
-    env.push_back("HOME=" + home.string());
-    env.push_back("TMPDIR=" + home.string());  // the single-instance mark of this run
-    env.push_back("QT_QPA_PLATFORM=xcb");
-    env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-    env.push_back("CLAVORY_QUIT_AFTER_FIRST_PAINT=1");
-    return env;
-}
-
 // Milliseconds from the spawn to the first paint's line; none when the program
 // ended without one.
 std::optional<double> one_start(const fs::path& program, const fs::path& home)
 {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
-    std::vector<std::string> env = run_environment(home);
-    std::vector<char*> envp;
-    for (auto& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string name = program.string();
-    char* argv[] = {name.data(), nullptr};
-
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, name.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe_fds[1]);
-    if (spawned != 0) {
-        ::close(pipe_fds[0]);
-        return std::nullopt;
-    }
-    std::optional<double> result;
-    std::string seen;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
-        seen.append(buffer, static_cast<size_t>(got));
-        if (!result && seen.find(kMark) != std::string::npos)
-            result = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    }
-    ::close(pipe_fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return result;
+    const auto env = bench::home_environment(
+        home, {"QT_QPA_PLATFORM=xcb", "LIBGL_ALWAYS_SOFTWARE=1", "CLAVORY_QUIT_AFTER_FIRST_PAINT=1", "PROFILE=0",
+               "profile=0"});
+    return bench::run_child({program.string()}, env, home, kMark).mark_ms;
 }
 
 fs::path fresh_folder()

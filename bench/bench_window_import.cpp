@@ -16,10 +16,7 @@
 // For a profiler: bench_window_import --make <folder> <clips>, then
 // bench_window_import --library|--window <folder>/day <clips>.
 
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +46,7 @@
 #include "common/managers/dialog_manager.h"
 #include "common/utils/platform.h"
 #include "common/vantor_wrapper.h"
+#include "child_process.h"
 #include "main_window.h"
 #include "media_fixtures.h"
 #include "on_a_display.h"
@@ -56,7 +54,6 @@
 #include "start_up.h"
 #include "vantor.h"
 
-extern char** environ;
 
 namespace {
 
@@ -233,41 +230,10 @@ std::optional<Figures> measure(const char* mode, const fs::path& day, int clips)
     std::string pattern = (fs::temp_directory_path() / "clavory-bench-home-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return std::nullopt;
     const fs::path home = pattern;
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        const std::string name = text.substr(0, text.find('='));
-        if (name != "HOME" && name != "TMPDIR" && name.rfind("XDG_", 0) != 0) env.push_back(text);
-    }
-    env.push_back("HOME=" + home.string());
-    env.push_back("TMPDIR=" + home.string());
-    std::vector<char*> envp;
-    for (auto& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string self = fs::canonical("/proc/self/exe").string();
-    std::string mode_text = mode, day_text = day.string(), clips_text = std::to_string(clips);
-    char* argv[] = {self.data(), mode_text.data(), day_text.data(), clips_text.data(), nullptr};
-
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe_fds[1]);
-    std::string output;
-    if (spawned == 0) {
-        char buffer[4096];
-        for (ssize_t got; (got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, size_t(got));
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-    }
-    ::close(pipe_fds[0]);
+    const bench::ChildRun run =
+        bench::run_child({fs::canonical("/proc/self/exe").string(), mode, day.string(), std::to_string(clips)},
+                         bench::home_environment(home), home);
+    const std::string& output = run.output;
     fs::remove_all(home);
     const size_t at = output.find("figures ");
     if (at == std::string::npos) return std::nullopt;
@@ -328,7 +294,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const Figures lib = median_of(library), win = median_of(window);
-    std::printf("Import of %d clips (750 per 1,000 QuickTime 160x120 1 s, the rest broadcast-wave 1 s), "
+    std::printf("Import of %d clips (three in four QuickTime 160x120 1 s, the rest broadcast-wave 1 s), "
                 "median of %d runs\n",
                 clips, runs);
     std::printf("%-10s %10s %12s %14s %10s\n", "", "wall ms", "clips shown", "longest stall", "peak MB");
