@@ -9,7 +9,8 @@
 //            shows every clip
 // For each: the wall time (median of the runs), the longest stall of the GUI
 // event loop (the window only: the largest lateness of a 5 ms timer, which also
-// fires inside the progress dialog's own loop) and the peak memory (ru_maxrss).
+// fires inside the progress dialog's own loop, with the number of clips the list
+// gained meanwhile) and the peak memory (ru_maxrss).
 // Goal: the window adds under 20 % to the library's time, no stall over 100 ms,
 // memory under 1 GiB.
 // Runs on an X display (under xvfb-run when none is set): bench_window_import [runs] [clips]
@@ -125,6 +126,7 @@ std::vector<std::string> files_of(const fs::path& folder)
 struct Figures {
     double wall_ms = 0;
     double stall_ms = 0;
+    int stall_rows = 0;  // clips the list gained during the longest stall
     double peak_mb = 0;
     int clips = 0;
 };
@@ -132,7 +134,7 @@ struct Figures {
 // The one line a measuring run writes, past the library's notices.
 void report(const QuietStdout& out, const Figures& f)
 {
-    out.print("figures {:.1f} {:.1f} {:.1f} {}\n", f.wall_ms, f.stall_ms, f.peak_mb, f.clips);
+    out.print("figures {:.1f} {:.1f} {:.1f} {} {}\n", f.wall_ms, f.stall_ms, f.peak_mb, f.clips, f.stall_rows);
 }
 
 // The library alone, as the bridge calls it.
@@ -182,13 +184,21 @@ int window_run(int argc, char** argv, const fs::path& day, int expected)
 
     // The stall meter: how late a 5 ms timer fires, in every loop that runs.
     double stall = 0;
+    int stall_rows = 0;
+    int rows_then = 0;
     Clock::time_point last = Clock::now();
     QTimer meter;
     meter.setTimerType(Qt::PreciseTimer);
     meter.setInterval(5);
     QObject::connect(&meter, &QTimer::timeout, [&] {
         const Clock::time_point now = Clock::now();
-        stall = std::max(stall, std::chrono::duration<double, std::milli>(now - last).count() - 5.0);
+        const double late = std::chrono::duration<double, std::milli>(now - last).count() - 5.0;
+        const int rows = static_cast<int>(panel->avlist->items().size());
+        if (late > stall) {
+            stall = late;
+            stall_rows = rows - rows_then;
+        }
+        rows_then = rows;
         last = now;
     });
 
@@ -218,6 +228,7 @@ int window_run(int argc, char** argv, const fs::path& day, int expected)
     app.exec();
     meter.stop();
     figures.stall_ms = stall;
+    figures.stall_rows = stall_rows;
     figures.peak_mb = peak_mb();
     report(quiet, figures);
     started.window->close();
@@ -238,7 +249,8 @@ std::optional<Figures> measure(const char* mode, const fs::path& day, int clips)
     const size_t at = output.find("figures ");
     if (at == std::string::npos) return std::nullopt;
     Figures f;
-    if (std::sscanf(output.c_str() + at, "figures %lf %lf %lf %d", &f.wall_ms, &f.stall_ms, &f.peak_mb, &f.clips) != 4)
+    if (std::sscanf(output.c_str() + at, "figures %lf %lf %lf %d %d", &f.wall_ms, &f.stall_ms, &f.peak_mb, &f.clips,
+                    &f.stall_rows) != 5)
         return std::nullopt;
     return f;
 }
@@ -254,7 +266,11 @@ Figures median_of(std::vector<Figures> runs)
     Figures f;
     f.wall_ms = mid(&Figures::wall_ms);
     f.peak_mb = mid(&Figures::peak_mb);
-    for (const Figures& run : runs) f.stall_ms = std::max(f.stall_ms, run.stall_ms);
+    for (const Figures& run : runs)
+        if (run.stall_ms >= f.stall_ms) {
+            f.stall_ms = run.stall_ms;
+            f.stall_rows = run.stall_rows;
+        }
     f.clips = runs.front().clips;
     return f;
 }
@@ -300,6 +316,7 @@ int main(int argc, char** argv)
     std::printf("%-10s %10s %12s %14s %10s\n", "", "wall ms", "clips shown", "longest stall", "peak MB");
     std::printf("%-10s %10.0f %12d %14s %10.0f\n", "library", lib.wall_ms, lib.clips, "-", lib.peak_mb);
     std::printf("%-10s %10.0f %12d %11.1f ms %10.0f\n", "window", win.wall_ms, win.clips, win.stall_ms, win.peak_mb);
+    std::printf("the longest stall: %d clips joined the list during it\n", win.stall_rows);
     const double added = lib.wall_ms > 0 ? (win.wall_ms / lib.wall_ms - 1.0) * 100.0 : 0.0;
     std::printf("the window adds %.1f %% to the library's time\n", added);
     const bool met = added < 20.0 && win.stall_ms <= 100.0 && win.peak_mb < 1024.0 && win.clips == lib.clips;
