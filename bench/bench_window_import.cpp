@@ -161,7 +161,9 @@ int library_run(const fs::path& day)
         });
     std::unique_lock lock(mutex);
     ended.wait(lock, [&] { return finished; });
-    Figures figures{ms_since(start), 0, 0, imported};
+    Figures figures;
+    figures.wall_ms = ms_since(start);
+    figures.clips = imported;
     lock.unlock();
     figures.peak_mb = peak_mb();
     report(quiet, figures);

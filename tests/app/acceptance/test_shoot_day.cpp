@@ -112,7 +112,7 @@ InstanceKeys instance_keys()
     return {QString::fromLatin1(kInstanceSemaphoreKey) + tag, QString::fromLatin1(kInstanceSharedMemoryKey) + tag};
 }
 
-// The shoot day, made with ffmpeg and the fixture writers.
+// 1. The shoot day, made with ffmpeg and the fixture writers.
 struct ShootDay {
     fixtures::TempDir dir;
     QString folder;
@@ -313,16 +313,18 @@ protected:
 // and the rows show what the files say; the broken files are not listed.
 void ShootDayTest::import_by_drop()
 {
-    int dialogs = 0;
+    // The progress dialog while it counts: its first report is the gallery's picture.
+    bool progress_seen = false;
     QObject watch;
-    const auto on_show = [&] {
+    const auto on_count = [&] {
         for (auto* dialog : window->findChildren<ImportLoadingDialog*>()) {
-            if (!dialog->isVisible()) continue;
-            if (dialogs++ == 0) shot(window, "shoot_day_import_running");
+            if (!dialog->isVisible() || progress_seen) continue;
+            progress_seen = true;
+            shot(window, "shoot_day_import_running");
         }
     };
     VantorWrapper& bridge = VantorWrapper::instance();
-    QObject::connect(&bridge, &VantorWrapper::imported_number, &watch, on_show, Qt::QueuedConnection);
+    QObject::connect(&bridge, &VantorWrapper::imported_number, &watch, on_count, Qt::QueuedConnection);
 
     // A drag enters the panel and drops there, as the window system delivers them.
     QMimeData files;
@@ -338,7 +340,7 @@ void ShootDayTest::import_by_drop()
         [&] { return bridge.media_infos().size() == day.listed().size() && !DialogManager::instance().has_dialog_show(); },
         kWaitMs));
     app_tests::flush_deletions();
-    EXPECT_GT(dialogs, 0) << "the import progress showed";
+    EXPECT_TRUE(progress_seen) << "the import progress showed";
     EXPECT_TRUE(window->findChildren<ImportLoadingDialog*>().isEmpty());
 
     EXPECT_EQ(row_paths(panel->avlist), day.listed());
@@ -634,6 +636,7 @@ void ShootDayTest::switch_language_and_settings()
     app_tests::flush_deletions();
     EXPECT_EQ(ConfigurationManager::instance().app_settings.language(), LanguageManager::Language::Chinese);
     EXPECT_NE(AppMenuBar::instance().file_menu()->title(), english_file_menu);
+    EXPECT_EQ(AppMenuBar::instance().file_menu()->title(), QStringLiteral("文件"));
     EXPECT_NE(bar->smart_sync_button->text(), english_sync);
     EXPECT_EQ(tracks->smart_sync_button->text(), QStringLiteral("智能同步"));
     shot(window, "shoot_day_zh");
@@ -642,7 +645,6 @@ void ShootDayTest::switch_language_and_settings()
 // The second start, in a child process over the same data folder.
 void ShootDayTest::start_again()
 {
-    const QString english_file_menu = QStringLiteral("File");
     window->close();
     started = {};  // the window goes, and the single-instance mark with it
     QProcess child;
@@ -661,7 +663,7 @@ void ShootDayTest::start_again()
     EXPECT_EQ(report[0], QString::number(LanguageManager::Language::Chinese));
     EXPECT_EQ(report[1], QString::fromLatin1(kPrefix));
     EXPECT_EQ(report[2], QStringLiteral("智能同步"));
-    EXPECT_NE(report[3], english_file_menu);
+    EXPECT_EQ(report[3], QStringLiteral("文件"));
 }
 
 TEST_F(ShootDayTest, FromTheDropToTheSecondStart)
