@@ -10,7 +10,8 @@
 // For each: the wall time (median of the runs), the longest stall of the GUI
 // event loop (the window only: the largest lateness of a 5 ms timer, which also
 // fires inside the progress dialog's own loop, with the number of clips the list
-// gained meanwhile) and the peak memory (ru_maxrss).
+// gained meanwhile), the GUI thread's processor time, and the peak memory
+// (ru_maxrss).
 // Goal: the window adds under 20 % to the library's time, no stall over 100 ms,
 // memory under 1 GiB.
 // Runs on an X display (under xvfb-run when none is set): bench_window_import [runs] [clips]
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +64,13 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+double thread_cpu_ms()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 double peak_mb()
 {
@@ -127,6 +136,7 @@ struct Figures {
     double wall_ms = 0;
     double stall_ms = 0;
     int stall_rows = 0;  // clips the list gained during the longest stall
+    double gui_cpu_ms = 0;  // the GUI thread's processor time during the import
     double peak_mb = 0;
     int clips = 0;
 };
@@ -134,7 +144,8 @@ struct Figures {
 // The one line a measuring run writes, past the library's notices.
 void report(const QuietStdout& out, const Figures& f)
 {
-    out.print("figures {:.1f} {:.1f} {:.1f} {} {}\n", f.wall_ms, f.stall_ms, f.peak_mb, f.clips, f.stall_rows);
+    out.print("figures {:.1f} {:.1f} {:.1f} {} {} {:.1f}\n", f.wall_ms, f.stall_ms, f.peak_mb, f.clips, f.stall_rows,
+              f.gui_cpu_ms);
 }
 
 // The library alone, as the bridge calls it.
@@ -206,6 +217,7 @@ int window_run(int argc, char** argv, const fs::path& day, int expected)
 
     Figures figures;
     const auto start = Clock::now();
+    const double cpu_start = thread_cpu_ms();
     QTimer::singleShot(0, [&] {
         last = Clock::now();
         meter.start();
@@ -223,6 +235,7 @@ int window_run(int argc, char** argv, const fs::path& day, int expected)
         const int rows = static_cast<int>(panel->avlist->items().size());
         if (dialog || rows < expected) return;
         figures.wall_ms = ms_since(start);
+        figures.gui_cpu_ms = thread_cpu_ms() - cpu_start;
         figures.clips = rows;
         app.exit(0);
     });
@@ -251,8 +264,8 @@ std::optional<Figures> measure(const char* mode, const fs::path& day, int clips)
     const size_t at = output.find("figures ");
     if (at == std::string::npos) return std::nullopt;
     Figures f;
-    if (std::sscanf(output.c_str() + at, "figures %lf %lf %lf %d %d", &f.wall_ms, &f.stall_ms, &f.peak_mb, &f.clips,
-                    &f.stall_rows) != 5)
+    if (std::sscanf(output.c_str() + at, "figures %lf %lf %lf %d %d %lf", &f.wall_ms, &f.stall_ms, &f.peak_mb,
+                    &f.clips, &f.stall_rows, &f.gui_cpu_ms) != 6)
         return std::nullopt;
     return f;
 }
@@ -268,6 +281,7 @@ Figures median_of(std::vector<Figures> runs)
     Figures f;
     f.wall_ms = mid(&Figures::wall_ms);
     f.peak_mb = mid(&Figures::peak_mb);
+    f.gui_cpu_ms = mid(&Figures::gui_cpu_ms);
     for (const Figures& run : runs)
         if (run.stall_ms >= f.stall_ms) {
             f.stall_ms = run.stall_ms;
@@ -318,7 +332,9 @@ int main(int argc, char** argv)
     std::printf("%-10s %10s %12s %14s %10s\n", "", "wall ms", "clips shown", "longest stall", "peak MB");
     std::printf("%-10s %10.0f %12d %14s %10.0f\n", "library", lib.wall_ms, lib.clips, "-", lib.peak_mb);
     std::printf("%-10s %10.0f %12d %11.1f ms %10.0f\n", "window", win.wall_ms, win.clips, win.stall_ms, win.peak_mb);
-    std::printf("the longest stall: %d clips joined the list during it\n", win.stall_rows);
+    std::printf("the window's GUI thread was busy %.0f ms of its %.0f ms; the longest stall: %d clips joined the "
+                "list during it\n",
+                win.gui_cpu_ms, win.wall_ms, win.stall_rows);
     const double added = lib.wall_ms > 0 ? (win.wall_ms / lib.wall_ms - 1.0) * 100.0 : 0.0;
     std::printf("the window adds %.1f %% to the library's time\n", added);
     const bool met = added < 20.0 && win.stall_ms <= 100.0 && win.peak_mb < 1024.0 && win.clips == lib.clips;
