@@ -1,0 +1,343 @@
+// An import of 1,000 short, small clips through the real window against the
+// library's own import of the same files. The clips (750 QuickTime movies with
+// a timecode track, copies of 25 made with ffmpeg, and 250 broadcast-wave files)
+// are made once in a temporary folder; each measurement runs in a fresh process
+// of this program, so its peak memory is its own:
+//   library  Vantor::importFiles of the folder's files, to its finish callback
+//   window   the window as `main` builds it (start_program), the folder dropped on
+//            the media panel, until the progress dialog has closed and the list
+//            shows every clip
+// For each: the wall time (median of the runs), the longest stall of the GUI
+// event loop (the window only: the largest lateness of a 5 ms timer, which also
+// fires inside the progress dialog's own loop, with the number of clips the list
+// gained meanwhile), the GUI thread's processor time, and the peak memory
+// (ru_maxrss).
+// Goal: the window adds under 20 % to the library's time, no stall over 100 ms,
+// memory under 1 GiB.
+// Runs on an X display (under xvfb-run when none is set): bench_window_import [runs] [clips]
+// For a profiler: bench_window_import --make <folder> <clips>, then
+// bench_window_import --library|--window <folder>/day <clips>.
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+#include "application.h"
+#include "app.h"
+#include "avlist/av_list.h"
+#include "avlist/av_list_manager.h"
+#include "common/managers/dialog_manager.h"
+#include "common/utils/platform.h"
+#include "common/vantor_wrapper.h"
+#include "child_process.h"
+#include "main_window.h"
+#include "media_fixtures.h"
+#include "on_a_display.h"
+#include "quiet_stdout.h"
+#include "start_up.h"
+#include "vantor.h"
+
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+double thread_cpu_ms()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double peak_mb()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// ------------------------------------------------------------------ the clips
+
+bool make_clips(const fs::path& folder, int clips)
+{
+    constexpr int kBases = 25;
+    const int movies = clips * 3 / 4;
+    std::vector<std::string> bases;
+    for (int i = 0; i < kBases; ++i) {
+        char timecode[16];
+        std::snprintf(timecode, sizeof timecode, "%02d:%02d:00:00", 10 + i / 6, (i % 6) * 10);
+        const std::string base = (folder / ("base_" + std::to_string(i) + ".mov")).string();
+        if (!fixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f", "lavfi",
+                                  "-i", "sine=frequency=440:sample_rate=48000:duration=1", "-c:v", "mpeg4", "-c:a",
+                                  "pcm_s16le", "-timecode", timecode, base}))
+            return false;
+        bases.push_back(base);
+    }
+    fs::create_directories(folder / "day" / "CAM_A");
+    fs::create_directories(folder / "day" / "SOUND");
+    std::error_code error;
+    for (int i = 0; i < movies; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "A%03d_C%03d.mov", i / 100, i % 100);
+        fs::copy_file(bases[static_cast<size_t>(i % kBases)], folder / "day" / "CAM_A" / name, error);
+        if (error) return false;
+    }
+    for (int i = 0; i < clips - movies; ++i) {
+        fixtures::WaveSpec wave;
+        wave.channels = 2;
+        wave.bits = 24;
+        wave.bextDescription = "sSPEED=025.00-ND\r\nsTAPE=DAY01\r\n";
+        wave.timeReference = (36000 + uint64_t(i) * 60) * 48000;
+        wave.dataBytes = 48000 * 2 * 3;
+        char name[32];
+        std::snprintf(name, sizeof name, "T%04d.wav", i);
+        if (!fixtures::writeFile((folder / "day" / "SOUND" / name).string(), fixtures::broadcastWave(wave)))
+            return false;
+    }
+    for (const auto& base : bases) fs::remove(base);
+    return true;
+}
+
+std::vector<std::string> files_of(const fs::path& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// ------------------------------------------------------------ the measurements
+
+struct Figures {
+    double wall_ms = 0;
+    double stall_ms = 0;
+    int stall_rows = 0;  // clips the list gained during the longest stall
+    double gui_cpu_ms = 0;  // the GUI thread's processor time during the import
+    double peak_mb = 0;
+    int clips = 0;
+};
+
+// The one line a measuring run writes, past the library's notices.
+void report(const QuietStdout& out, const Figures& f)
+{
+    out.print("figures {:.1f} {:.1f} {:.1f} {} {} {:.1f}\n", f.wall_ms, f.stall_ms, f.peak_mb, f.clips, f.stall_rows,
+              f.gui_cpu_ms);
+}
+
+// The library alone, as the bridge calls it.
+int library_run(const fs::path& day)
+{
+    QuietStdout quiet;
+    const std::vector<std::string> files = files_of(day);
+    Vantor library;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    int imported = 0;
+    const auto start = Clock::now();
+    library.importFiles(
+        files,
+        [&](const std::shared_ptr<MediaFileInfo>& record) {
+            std::lock_guard lock(mutex);
+            if (record) ++imported;
+        },
+        [&] {
+            std::lock_guard lock(mutex);
+            finished = true;
+            ended.notify_all();
+        });
+    std::unique_lock lock(mutex);
+    ended.wait(lock, [&] { return finished; });
+    Figures figures;
+    figures.wall_ms = ms_since(start);
+    figures.clips = imported;
+    lock.unlock();
+    figures.peak_mb = peak_mb();
+    report(quiet, figures);
+    return 0;
+}
+
+// The window as the program builds it, the folder dropped on its media panel.
+int window_run(int argc, char** argv, const fs::path& day, int expected)
+{
+    clavory::prepare_start_up();
+    clavory::Application app(argc, argv);
+    QuietStdout quiet;
+    clavory::StartedProgram started = clavory::start_program(clavory::application_data_path());
+    if (!started.window) return 2;
+    auto* panel = qobject_cast<clavory::AVListManager*>(started.window->app()->avlist);
+    if (!panel) return 3;
+    // Until the window has shown and settled.
+    const auto settle = Clock::now();
+    while (ms_since(settle) < 1000) app.processEvents(QEventLoop::AllEvents, 50);
+
+    // The stall meter: how late a 5 ms timer fires, in every loop that runs.
+    double stall = 0;
+    int stall_rows = 0;
+    int rows_then = 0;
+    Clock::time_point last = Clock::now();
+    QTimer meter;
+    meter.setTimerType(Qt::PreciseTimer);
+    meter.setInterval(5);
+    QObject::connect(&meter, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        const double late = std::chrono::duration<double, std::milli>(now - last).count() - 5.0;
+        const int rows = static_cast<int>(panel->avlist->items().size());
+        if (late > stall) {
+            stall = late;
+            stall_rows = rows - rows_then;
+        }
+        rows_then = rows;
+        last = now;
+    });
+
+    Figures figures;
+    const auto start = Clock::now();
+    const double cpu_start = thread_cpu_ms();
+    QTimer::singleShot(0, [&] {
+        last = Clock::now();
+        meter.start();
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(QString::fromStdString(day.string()))});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &enter);
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &drop);
+    });
+    QTimer done;
+    done.setInterval(10);
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        const bool dialog = clavory::DialogManager::instance().has_dialog_show();
+        const int rows = static_cast<int>(panel->avlist->items().size());
+        if (dialog || rows < expected) return;
+        figures.wall_ms = ms_since(start);
+        figures.gui_cpu_ms = thread_cpu_ms() - cpu_start;
+        figures.clips = rows;
+        app.exit(0);
+    });
+    done.start();
+    app.exec();
+    meter.stop();
+    figures.stall_ms = stall;
+    figures.stall_rows = stall_rows;
+    figures.peak_mb = peak_mb();
+    report(quiet, figures);
+    started.window->close();
+    return 0;
+}
+
+// Runs this program in `mode` over the clips in a fresh home folder; its figures.
+std::optional<Figures> measure(const char* mode, const fs::path& day, int clips)
+{
+    std::string pattern = (fs::temp_directory_path() / "clavory-bench-home-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return std::nullopt;
+    const fs::path home = pattern;
+    const bench::ChildRun run =
+        bench::run_child({fs::canonical("/proc/self/exe").string(), mode, day.string(), std::to_string(clips)},
+                         bench::home_environment(home), home);
+    const std::string& output = run.output;
+    fs::remove_all(home);
+    const size_t at = output.find("figures ");
+    if (at == std::string::npos) return std::nullopt;
+    Figures f;
+    if (std::sscanf(output.c_str() + at, "figures %lf %lf %lf %d %d %lf", &f.wall_ms, &f.stall_ms, &f.peak_mb,
+                    &f.clips, &f.stall_rows, &f.gui_cpu_ms) != 6)
+        return std::nullopt;
+    return f;
+}
+
+Figures median_of(std::vector<Figures> runs)
+{
+    const auto mid = [&](auto member) {
+        std::vector<double> values;
+        for (const Figures& f : runs) values.push_back(f.*member);
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    Figures f;
+    f.wall_ms = mid(&Figures::wall_ms);
+    f.peak_mb = mid(&Figures::peak_mb);
+    f.gui_cpu_ms = mid(&Figures::gui_cpu_ms);
+    for (const Figures& run : runs)
+        if (run.stall_ms >= f.stall_ms) {
+            f.stall_ms = run.stall_ms;
+            f.stall_rows = run.stall_rows;
+        }
+    f.clips = runs.front().clips;
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--library" && argc > 2) return library_run(argv[2]);
+    if (mode == "--window" && argc > 3) return window_run(argc, argv, argv[2], std::atoi(argv[3]));
+    // The clips alone, kept for a profiler's run of one of the two modes above.
+    if (mode == "--make" && argc > 3) return make_clips(argv[2], std::atoi(argv[3])) ? 0 : 1;
+    run_on_a_display(argc, argv);
+
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int clips = argc > 2 ? std::max(4, std::atoi(argv[2])) : 1000;
+    std::string pattern = (fs::temp_directory_path() / "clavory-bench-clips-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return 1;
+    const fs::path folder = pattern;
+    if (!make_clips(folder, clips)) {
+        std::fprintf(stderr, "bench_window_import: ffmpeg could not make the clips\n");
+        fs::remove_all(folder);
+        return 1;
+    }
+    const fs::path day = folder / "day";
+
+    std::vector<Figures> library, window;
+    for (int run = 0; run < runs; ++run) {
+        if (auto f = measure("--library", day, clips)) library.push_back(*f);
+        if (auto f = measure("--window", day, clips)) window.push_back(*f);
+    }
+    fs::remove_all(folder);
+    if (library.empty() || window.empty()) {
+        std::fprintf(stderr, "bench_window_import: a measuring run failed (%zu library, %zu window)\n",
+                     library.size(), window.size());
+        return 1;
+    }
+    const Figures lib = median_of(library), win = median_of(window);
+    std::printf("Import of %d clips (three in four QuickTime 160x120 1 s, the rest broadcast-wave 1 s), "
+                "median of %d runs\n",
+                clips, runs);
+    std::printf("%-10s %10s %12s %14s %10s\n", "", "wall ms", "clips shown", "longest stall", "peak MB");
+    std::printf("%-10s %10.0f %12d %14s %10.0f\n", "library", lib.wall_ms, lib.clips, "-", lib.peak_mb);
+    std::printf("%-10s %10.0f %12d %11.1f ms %10.0f\n", "window", win.wall_ms, win.clips, win.stall_ms, win.peak_mb);
+    std::printf("the window's GUI thread was busy %.0f ms of its %.0f ms; the longest stall: %d clips joined the "
+                "list during it\n",
+                win.gui_cpu_ms, win.wall_ms, win.stall_rows);
+    const double added = lib.wall_ms > 0 ? (win.wall_ms / lib.wall_ms - 1.0) * 100.0 : 0.0;
+    std::printf("the window adds %.1f %% to the library's time\n", added);
+    const bool met = added < 20.0 && win.stall_ms <= 100.0 && win.peak_mb < 1024.0 && win.clips == lib.clips;
+    std::printf("goal (under 20 %% added, no stall over 100 ms, under 1 GiB): %s\n", met ? "met" : "missed");
+    return 0;
+}
