@@ -22,15 +22,20 @@
 
 namespace app_tests {
 
-// The media of a played group, made with ffmpeg: a 10 s test clip at 25 fps and
-// two 10 s stereo tones. False when ffmpeg could not make them.
-inline bool make_group_media(const std::string& clip, const std::string& sound1, const std::string& sound2)
-{
-    return fixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=10", "-c:v", "mpeg4",
-                                "-q:v", "5", clip}) &&
-           fixtures::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=10", "-ac", "2", sound1}) &&
-           fixtures::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=880:duration=10", "-ac", "2", sound2});
-}
+// The media of a played group, made with ffmpeg in a folder of its own: a 10 s
+// test clip at 25 fps and two 10 s stereo tones. `made` is false when ffmpeg
+// could not make them.
+struct GroupMedia {
+    fixtures::TempDir folder;
+    std::string clip = folder.file("A001.mov");
+    std::string sound1 = folder.file("S01.wav");
+    std::string sound2 = folder.file("S02.wav");
+    bool made =
+        fixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=10", "-c:v", "mpeg4", "-q:v",
+                             "5", clip}) &&
+        fixtures::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=10", "-ac", "2", sound1}) &&
+        fixtures::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=880:duration=10", "-ac", "2", sound2});
+};
 
 class SyncBridge : public clavory::VantorWrapper {
 public:

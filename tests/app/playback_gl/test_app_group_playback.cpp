@@ -27,17 +27,13 @@ class AppGroupPlayback : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = new fixtures::TempDir;
-        s_clip = s_folder->file("A001.mov");
-        s_sound1 = s_folder->file("S01.wav");
-        s_sound2 = s_folder->file("S02.wav");
-        s_made = app_tests::make_group_media(s_clip, s_sound1, s_sound2);
+        s_media = std::make_unique<app_tests::GroupMedia>();
     }
-    static void TearDownTestSuite() { delete s_folder; }
+    static void TearDownTestSuite() { s_media.reset(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_made) << "ffmpeg could not make the media";
+        ASSERT_TRUE(s_media->made) << "ffmpeg could not make the media";
         ASSERT_TRUE(host.open());
         app = host.app;
         manager = host.manager;
@@ -61,16 +57,11 @@ protected:
         return timeline;
     }
 
-    static fixtures::TempDir* s_folder;
-    static std::string s_clip, s_sound1, s_sound2;
-    static bool s_made;
+    static inline std::unique_ptr<app_tests::GroupMedia> s_media;
     app_tests::AppWindowHost host;
     App* app = nullptr;
     PlayerSyncManager* manager = nullptr;
 };
-fixtures::TempDir* AppGroupPlayback::s_folder = nullptr;
-std::string AppGroupPlayback::s_clip, AppGroupPlayback::s_sound1, AppGroupPlayback::s_sound2;
-bool AppGroupPlayback::s_made = false;
 
 }  // namespace
 
@@ -78,8 +69,8 @@ TEST_F(AppGroupPlayback, SpaceStartsTheGroupThePlayHeadFollowsAndSpacePausesIt)
 {
     // The picture from 0 to 7 s, the first sound over the whole 10 s, the
     // second from 2 to 8 s starting 1 s into its file.
-    const auto clip = app_tests::movie(s_clip, 10, 0), sound1 = app_tests::sound(s_sound1, 10, 0),
-               sound2 = app_tests::sound(s_sound2, 10, 0);
+    const auto clip = app_tests::movie(s_media->clip, 10, 0), sound1 = app_tests::sound(s_media->sound1, 10, 0),
+               sound2 = app_tests::sound(s_media->sound2, 10, 0);
     const auto v = segment(clip, 0, 7), a1 = segment(sound1, 0, 10, 0, 1), a2 = segment(sound2, 2, 6, 1, 1);
     host.bridge.sync_to(app_tests::sync_result({{v}}, {{a1}, {a2}}, {{0, 10, {v, a1, a2}}}));
     ASSERT_EQ(manager->audio_players.size(), 2);

@@ -34,19 +34,16 @@ protected:
     static void SetUpTestSuite()
     {
         clavory::register_resources();
-        s_folder = new fixtures::TempDir;
-        s_clip = s_folder->file("A001.mov");
-        s_sound1 = s_folder->file("S01.wav");
-        s_sound2 = s_folder->file("S02.wav");
-        s_long_sound = s_folder->file("S03.wav");
-        s_made = app_tests::make_group_media(s_clip, s_sound1, s_sound2) &&
-                 fixtures::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=660:duration=40", "-ac", "2", s_long_sound});
+        s_media = std::make_unique<app_tests::GroupMedia>();
+        s_long_sound = s_media->folder.file("S03.wav");
+        s_long_made =
+            fixtures::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=660:duration=40", "-ac", "2", s_long_sound});
     }
-    static void TearDownTestSuite() { delete s_folder; }
+    static void TearDownTestSuite() { s_media.reset(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_made) << "ffmpeg could not make the media";
+        ASSERT_TRUE(s_media->made && s_long_made) << "ffmpeg could not make the media";
         bridge = &app_tests::SyncBridge::installed();
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
@@ -67,8 +64,8 @@ protected:
 
     void sync(const std::string& second_sound)
     {
-        clip = app_tests::movie(s_clip, 10, 0);
-        sound1 = app_tests::sound(s_sound1, 10, 0);
+        clip = app_tests::movie(s_media->clip, 10, 0);
+        sound1 = app_tests::sound(s_media->sound1, 10, 0);
         sound2 = app_tests::sound(second_sound, 10, 0);
         const auto v = segment(clip, 0, 7), a1 = segment(sound1, 0, 10, 0, 1), a2 = segment(sound2, 2, 6, 1, 1);
         bridge->sync_to(app_tests::sync_result({{v}}, {{a1}, {a2}}, {{0, 10, {v, a1, a2}}}));
@@ -124,24 +121,21 @@ protected:
             kTimeoutMs);
     }
 
-    static fixtures::TempDir* s_folder;
-    static std::string s_clip, s_sound1, s_sound2, s_long_sound;
-    static bool s_made;
+    static inline std::unique_ptr<app_tests::GroupMedia> s_media;
+    static inline std::string s_long_sound;
+    static inline bool s_long_made = false;
     app_tests::SyncBridge* bridge = nullptr;
     std::unique_ptr<QWidget> window;
     Player* video = nullptr;
     std::unique_ptr<PlayerSyncManager> manager;
     app_tests::FilePtr clip, sound1, sound2;
 };
-fixtures::TempDir* GroupPlayback::s_folder = nullptr;
-std::string GroupPlayback::s_clip, GroupPlayback::s_sound1, GroupPlayback::s_sound2, GroupPlayback::s_long_sound;
-bool GroupPlayback::s_made = false;
 
 }  // namespace
 
 TEST_F(GroupPlayback, PlayersStandWhereTheTimelinePutsThemAndPlayInStep)
 {
-    sync(s_sound2);
+    sync(s_media->sound2);
     ASSERT_EQ(manager->audio_players.size(), 2);
 
     // A paused seek: every player's own position within one frame of its place.
@@ -223,7 +217,7 @@ TEST_F(GroupPlayback, AStrayingPlayerIsBroughtBackInStep)
 
 TEST_F(GroupPlayback, AMissingFileIsReportedAndPlaybackStops)
 {
-    sync(s_folder->file("missing.wav"));
+    sync(s_media->folder.file("missing.wav"));
     manager->seek(3.0);
     Player* missing = manager->audio_players[1];
     QSignalSpy failed(missing, &Player::playback_failed);
@@ -237,8 +231,8 @@ TEST_F(GroupPlayback, AMissingFileIsReportedAndPlaybackStops)
 
 TEST_F(GroupPlayback, OneFileAlonePlaysFromItsStart)
 {
-    sync(s_sound2);
-    manager->start_single_file(QString::fromStdString(s_clip));
+    sync(s_media->sound2);
+    manager->start_single_file(QString::fromStdString(s_media->clip));
     ASSERT_TRUE(manager->is_single_file_mode());
     ASSERT_TRUE(QTest::qWaitFor([&] { return video->media_file && time_pos(video).value_or(0) > 1.5; }, kTimeoutMs))
         << "the clip never played";

@@ -29,17 +29,13 @@ protected:
     static void SetUpTestSuite()
     {
         clavory::register_resources();
-        s_folder = new fixtures::TempDir;
-        s_clip = s_folder->file("A001.mov");
-        s_sound = s_folder->file("S01.wav");
-        s_sound2 = s_folder->file("S02.wav");
-        s_made = app_tests::make_group_media(s_clip, s_sound, s_sound2);
+        s_media = std::make_unique<app_tests::GroupMedia>();
     }
-    static void TearDownTestSuite() { delete s_folder; }
+    static void TearDownTestSuite() { s_media.reset(); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(s_made) << "ffmpeg could not make the media";
+        ASSERT_TRUE(s_media->made) << "ffmpeg could not make the media";
         bridge = &app_tests::SyncBridge::installed();
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
@@ -54,9 +50,9 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 
-        clip = app_tests::movie(s_clip, 10, 0);
-        sound = app_tests::sound(s_sound, 10, 0);
-        sound2 = app_tests::sound(s_sound2, 10, 0);
+        clip = app_tests::movie(s_media->clip, 10, 0);
+        sound = app_tests::sound(s_media->sound1, 10, 0);
+        sound2 = app_tests::sound(s_media->sound2, 10, 0);
         for (const auto& f : {sound, sound2}) f->audioTracks[0].codecName = "pcm_s16le";  // what ffmpeg wrote
         const auto v = segment(clip, 0, 7), a = segment(sound, 0, 10, 0, 1), b = segment(sound2, 0, 10, 0, 1);
         bridge->sync_to(app_tests::sync_result({{v}}, {{a}, {b}}, {{0, 10, {v, a, b}}}));
@@ -93,9 +89,7 @@ protected:
             kTimeoutMs);
     }
 
-    static fixtures::TempDir* s_folder;
-    static std::string s_clip, s_sound, s_sound2;
-    static bool s_made;
+    static inline std::unique_ptr<app_tests::GroupMedia> s_media;
     app_tests::SyncBridge* bridge = nullptr;
     std::unique_ptr<QWidget> window;
     Player* video = nullptr;
@@ -103,9 +97,6 @@ protected:
     std::unique_ptr<PlayerSyncManager> manager;
     app_tests::FilePtr clip, sound, sound2;
 };
-fixtures::TempDir* TrackPlayHead::s_folder = nullptr;
-std::string TrackPlayHead::s_clip, TrackPlayHead::s_sound, TrackPlayHead::s_sound2;
-bool TrackPlayHead::s_made = false;
 
 }  // namespace
 
