@@ -5,7 +5,9 @@
 
 #include <memory>
 
+#include <QApplication>
 #include <QKeySequence>
+#include <QShortcut>
 #include <QTest>
 
 #include "app.h"
@@ -35,7 +37,21 @@ struct AppWindowHost {
         manager = app ? app->player_manager : nullptr;
         return manager != nullptr;
     }
-    void press(const char* key) const { QTest::keySequence(window.get(), QKeySequence(QString::fromLatin1(key))); }
+    // A key as a user presses it: into the window once it is the active one
+    // (window shortcuts answer only there). When another test program on the
+    // same display keeps the activation, the window's shortcut for the key is
+    // set off directly instead.
+    void press(const char* key) const
+    {
+        const QKeySequence sequence(QString::fromLatin1(key));
+        window->activateWindow();
+        if (window->isActiveWindow() || QTest::qWaitForWindowActive(window.get(), 2000)) {
+            QTest::keySequence(window.get(), sequence);
+            return;
+        }
+        for (QShortcut* shortcut : window->findChildren<QShortcut*>())
+            if (shortcut->key() == sequence && shortcut->isEnabled()) emit shortcut->activated();
+    }
 
     SyncBridge& bridge = SyncBridge::installed();
     std::unique_ptr<clavory::MainWindow> window;

@@ -89,7 +89,10 @@ TEST_F(AppGroupPlayback, SpaceStartsTheGroupThePlayHeadFollowsAndSpacePausesIt)
     app_tests::save_screen(host.window.get(), "main_window_playing");
 
     press("Space");
-    ASSERT_TRUE(manager->is_paused());
+    ASSERT_TRUE(manager->is_paused()) << "focus on "
+                                      << (QApplication::focusWidget()
+                                              ? QApplication::focusWidget()->metaObject()->className()
+                                              : "nothing");
     const double paused_at = play_head_ms();
     // Paused, every player stands still: a sound player's "time-pos" may still
     // catch up once with where its sound stopped, and then no more.
