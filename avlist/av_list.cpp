@@ -1,6 +1,7 @@
 #include "avlist/av_list.h"
 
 #include <QEvent>
+#include <functional>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -14,6 +15,29 @@
 #include "uncaught_errors.h"
 
 namespace clavory {
+
+namespace {
+
+// The list widget whose item widgets (the placed rows) its owner moves. Qt's
+// view shows every item widget whose item has a place, at every layout step;
+// the list lays itself out a hundred rows at a time, so at each new clip every
+// row ever placed was hidden and shown again, and each show asks the X server
+// where the pointer is. Only the rows in sight need to be shown.
+class RowListWidget : public QListWidget {
+public:
+    RowListWidget(QWidget* parent, std::function<void()> update_rows)
+        : QListWidget(parent), _update_rows(std::move(update_rows))
+    {
+    }
+
+protected:
+    void updateEditorGeometries() override { _update_rows(); }
+
+private:
+    std::function<void()> _update_rows;
+};
+
+}  // namespace
 
 AVList::AVList(QWidget* parent, Qt::WindowFlags flags) : AVView(parent, flags)
 {
@@ -47,6 +71,13 @@ AVList::AVList(QWidget* parent, Qt::WindowFlags flags) : AVView(parent, flags)
     connect(&bridge, &VantorWrapper::sync_succeed, this, [this] { update_conflict_status(); });
 }
 
+AVList::~AVList()
+{
+    // Rows never placed belong to no widget.
+    for (AVListItem* row : std::as_const(_rows))
+        if (!row->parentWidget()) delete row;
+}
+
 void AVList::setup()
 {
     auto* layout = new QVBoxLayout;
@@ -60,7 +91,7 @@ void AVList::setup_style_sheet() { setStyleSheet(read_style_sheet(QStringLiteral
 
 QListWidget* AVList::list()
 {
-    list_widget = new QListWidget(this);
+    list_widget = new RowListWidget(this, [this] { run_guarded([&] { update_row_geometries(); }); });
     list_widget->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_widget->setFocusPolicy(Qt::NoFocus);
     list_widget->setSpacing(5);
@@ -120,9 +151,10 @@ void AVList::import_file_with_media_infos(const QList<MediaFileInfoPtr>& media_i
         files.append(path);
         _shown.insert(path);
         auto* item = new QListWidgetItem;
+        // Outside the window until it is placed: a row that joins the window
+        // only where it shows costs the window nothing before, and building it
+        // walks none of the window's widgets.
         auto* row = new AVListItem(path, record, AVListItem::Deferred{});
-        // Hidden under the list until it is placed; the view's sheet reaches it there.
-        row->setParent(list_widget->viewport());
         item->setSizeHint(row_size_hint(row));
         const qsizetype at = find_item_insert_row(row);
         _rows.insert(at, row);
@@ -138,6 +170,7 @@ QSize AVList::row_size_hint(AVListItem* row)
     // The rows take their looks from the view's sheet: polished under the list,
     // so that the size hint counts the styled fonts and margins.
     row->ensure_built();
+    if (!row->parentWidget()) row->setParent(list_widget->viewport());
     row->ensurePolished();
     const QSize hint = row->sizeHint();
     _row_hints.insert(picture_height, hint);
@@ -161,9 +194,10 @@ void AVList::place_row(int index)
     AVListItem* row = _rows.at(index);
     QListWidgetItem* item = list_widget->item(index);
     row->ensure_built();
+    // Joins the view here and takes its sheet; its styled size follows.
+    list_widget->setItemWidget(item, row);
     row->ensurePolished();
     const QSize hint = row->sizeHint();
-    list_widget->setItemWidget(item, row);
     if (item->sizeHint() != hint) item->setSizeHint(hint);
 }
 
@@ -190,13 +224,34 @@ void AVList::place_visible_rows()
     for (int index = low; index < count; ++index) {
         const QRect rect = rect_of(index);
         if (!rect.isValid() || rect.top() > area.bottom()) break;
-        if (row_is_placed(index)) continue;
+        if (row_is_placed(index)) {
+            AVListItem* row = _rows.at(index);
+            if (row->geometry() != rect) row->setGeometry(rect);
+            if (row->isHidden()) row->show();
+            continue;
+        }
         place_row(index);
         placed = true;
     }
     // Placing a row leaves the list's layout pending; asking for a rectangle
     // runs it, so the rows just placed paint in their places in this paint.
     if (placed) rect_of(low);
+}
+
+void AVList::update_row_geometries()
+{
+    const QRect area = list_widget->viewport()->rect();
+    for (int index = 0; index < _rows.size(); ++index) {
+        if (!row_is_placed(index)) continue;
+        AVListItem* row = _rows.at(index);
+        const QRect rect = list_widget->visualRect(list_widget->model()->index(index, 0));
+        if (rect.isValid() && rect.intersects(area)) {
+            if (row->geometry() != rect) row->setGeometry(rect);
+            if (row->isHidden()) row->show();
+        } else if (!row->isHidden()) {
+            row->hide();
+        }
+    }
 }
 
 bool AVList::eventFilter(QObject* watched, QEvent* event)

@@ -35,6 +35,7 @@ class AVList : public AVView {
 
 public:
     explicit AVList(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    ~AVList() override;
 
     // The paths that have a row, in the order they were added.
     QStringList files;
@@ -78,8 +79,11 @@ private:
     void setup();
     // Builds the row at `index` and makes it its list item's widget.
     void place_row(int index);
-    // Places the rows that reach into the list's viewport.
+    // Places the rows that reach into the list's viewport, and shows the placed
+    // ones there that were put away.
     void place_visible_rows();
+    // Moves the placed rows in sight to their items and puts the others away.
+    void update_row_geometries();
     // The size hint of a row not built yet.
     QSize row_size_hint(AVListItem* row);
     void setup_style_sheet();

@@ -53,6 +53,8 @@ void ImportLoadingDialog::set_content_layout()
     layout->addLayout(bottom);
 
     content->setObjectName(QStringLiteral("rootFrame"));
+    // The counter moves with every file; the panel's outline never does.
+    keep_shadow_while_panel_repaints();
 }
 
 void ImportLoadingDialog::setup_style_sheet() { setStyleSheet(read_style_sheet(QStringLiteral("loading.qss"))); }

@@ -42,6 +42,8 @@ void ExportProgressDialog::set_content_layout()
     set_stylesheet();
     content->setObjectName(QStringLiteral("rootFrame"));
     set_content_alignment(Qt::AlignCenter);
+    // The bar moves every few milliseconds; the panel's outline never does.
+    keep_shadow_while_panel_repaints();
 
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(35, 27, 35, 40);

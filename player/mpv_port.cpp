@@ -1,6 +1,8 @@
 #include "player/mpv_port.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "lumaview/mpvvideowidget.h"
@@ -10,18 +12,24 @@ namespace clavory {
 
 namespace {
 
+// The playback signals of a Lumaview widget, passed on as the port's own.
 template <typename Widget>
-class LumaviewPort : public MpvPort {
+void forward_playback_signals(Widget* widget, MpvPort* port)
+{
+    QObject::connect(widget, &Widget::eofChanged, port, &MpvPort::eofChanged);
+    QObject::connect(widget, &Widget::playbackError, port, &MpvPort::playbackError);
+    QObject::connect(widget, &Widget::fileLoaded, port, &MpvPort::fileLoaded);
+    QObject::connect(widget, &Widget::positionChanged, port, &MpvPort::positionChanged);
+    QObject::connect(widget, &Widget::playbackRestart, port, &MpvPort::playbackRestart);
+    if constexpr (std::is_same_v<Widget, MpvVideoWidget>)
+        QObject::connect(widget, &Widget::videoReconfigured, port, &MpvPort::videoReconfigured);
+}
+
+class AudioPort : public MpvPort {
 public:
-    explicit LumaviewPort(QWidget* panel) : MpvPort(panel), _widget(new Widget(panel))
+    explicit AudioPort(QWidget* panel) : MpvPort(panel), _widget(new MpvWidget(panel))
     {
-        connect(_widget, &Widget::eofChanged, this, &MpvPort::eofChanged);
-        connect(_widget, &Widget::playbackError, this, &MpvPort::playbackError);
-        connect(_widget, &Widget::fileLoaded, this, &MpvPort::fileLoaded);
-        connect(_widget, &Widget::positionChanged, this, &MpvPort::positionChanged);
-        connect(_widget, &Widget::playbackRestart, this, &MpvPort::playbackRestart);
-        if constexpr (std::is_same_v<Widget, MpvVideoWidget>)
-            connect(_widget, &Widget::videoReconfigured, this, &MpvPort::videoReconfigured);
+        forward_playback_signals(_widget, this);
     }
 
     QWidget* widget() const override { return _widget; }
@@ -37,7 +45,58 @@ public:
     QVariantMap take_property_reply(quint64 request_id) override { return _widget->take_property_reply(request_id); }
 
 private:
-    Widget* _widget;
+    MpvWidget* _widget;
+};
+
+// The video widget and its libmpv player are made with the port, so a player
+// that cannot start fails here as ever. The widget joins the panel only when
+// the first call reaches it, that is when the panel first plays: an OpenGL
+// widget turns the composition of its whole window over to OpenGL, and with a
+// software renderer every repaint of the window then costs tens of
+// milliseconds. Until then the panel shows its black page.
+class VideoPort : public MpvPort {
+public:
+    explicit VideoPort(QWidget* panel)
+        : MpvPort(panel), _page(new QWidget(panel)), _widget(new MpvVideoWidget)
+    {
+        auto* layout = new QVBoxLayout(_page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        forward_playback_signals(_widget.data(), this);
+    }
+
+    ~VideoPort() override
+    {
+        // Not yet in the panel: nobody else owns it.
+        if (_widget && !_widget->parentWidget()) delete _widget.data();
+    }
+
+    QWidget* widget() const override { return _page; }
+    void command_async(const QVariant& params) override { placed()->command_async(params); }
+    void set_property_async(const QString& name, const QVariant& value) override
+    {
+        placed()->set_property_async(name, value);
+    }
+    int get_property_async(const QString& name, quint64 request_id) override
+    {
+        return placed()->get_property_async(name, request_id);
+    }
+    QVariantMap take_property_reply(quint64 request_id) override { return _widget->take_property_reply(request_id); }
+
+private:
+    // Shown at once where the page shows, so its OpenGL set-up has run before
+    // libmpv opens the video output of the file it is about to load.
+    MpvVideoWidget* placed()
+    {
+        if (!_widget->parentWidget()) {
+            _page->layout()->addWidget(_widget);
+            _widget->show();
+        }
+        return _widget;
+    }
+
+    QWidget* _page;
+    QPointer<MpvVideoWidget> _widget;
 };
 
 }  // namespace
@@ -50,8 +109,8 @@ bool platform_shows_opengl_widgets()
 
 MpvPort* create_lumaview_port(QWidget* panel, bool enable_video)
 {
-    if (enable_video && platform_shows_opengl_widgets()) return new LumaviewPort<MpvVideoWidget>(panel);
-    return new LumaviewPort<MpvWidget>(panel);
+    if (enable_video && platform_shows_opengl_widgets()) return new VideoPort(panel);
+    return new AudioPort(panel);
 }
 
 }  // namespace clavory

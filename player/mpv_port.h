@@ -43,7 +43,9 @@ signals:
 bool platform_shows_opengl_widgets();
 
 // The Lumaview widget as a child of `panel`: MpvVideoWidget with video, else
-// MpvWidget. Where the platform shows no OpenGL widget the video panel gets
+// MpvWidget. The video widget joins the panel at the port's first call; until
+// then the port's widget is an empty page and the window holds no OpenGL
+// widget. Where the platform shows no OpenGL widget the video panel gets
 // the MpvWidget too: it plays and reports as ever, without a picture.
 // Throws what the widget throws when libmpv cannot start.
 MpvPort* create_lumaview_port(QWidget* panel, bool enable_video);

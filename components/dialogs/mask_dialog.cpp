@@ -10,6 +10,7 @@
 #include <QShowEvent>
 
 #include "common/managers/dialog_manager.h"
+#include "components/dialogs/panel_shadow_effect.h"
 #include "common/utils/platform.h"
 
 namespace clavory {
@@ -65,6 +66,17 @@ void MaskDialog::set_shadow_effect(qreal blur_radius, QPointF offset, const QCol
     shadow->setBlurRadius(blur_radius);
     shadow->setOffset(offset);
     shadow->setColor(color);
+    content->setGraphicsEffect(shadow);
+}
+
+void MaskDialog::keep_shadow_while_panel_repaints()
+{
+    auto* plain = qobject_cast<QGraphicsDropShadowEffect*>(content->graphicsEffect());
+    if (!plain || qobject_cast<PanelShadowEffect*>(plain)) return;
+    auto* shadow = new PanelShadowEffect(content);
+    shadow->setBlurRadius(plain->blurRadius());
+    shadow->setOffset(plain->offset());
+    shadow->setColor(plain->color());
     content->setGraphicsEffect(shadow);
 }
 

@@ -48,6 +48,10 @@ public:
     // Puts a new drop shadow on `content`, replacing the one there.
     void set_shadow_effect(qreal blur_radius = 60, QPointF offset = QPointF(0, 10),
                            const QColor& color = QColor(0, 0, 0, 100));
+    // The same shadow, blurred once for each size of the panel instead of at
+    // every repaint inside it: for a panel with an opaque background whose
+    // contents move often (a progress dialog).
+    void keep_shadow_while_panel_repaints();
     void set_mask_color(const QColor& color);
 
     // The key the dialog registers under: its class name without namespaces.

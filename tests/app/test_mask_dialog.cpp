@@ -18,6 +18,7 @@
 #include "common/managers/dialog_manager.h"
 #include "components/dialogs/loading_dialog.h"
 #include "components/dialogs/mask_dialog.h"
+#include "components/dialogs/panel_shadow_effect.h"
 
 using clavory::DialogManager;
 using clavory::MaskDialog;
@@ -196,6 +197,55 @@ TEST(MaskDialog, CoversTheWindowAndFollowsItsSize)
     QCoreApplication::processEvents();
     EXPECT_EQ(dialog->content->y(), 0);
     dialog->close();
+    flush_deletions();
+}
+
+// A progress dialog keeps its panel's shadow: it looks as the plain one, and is
+// blurred again only when the panel's size changes, not when a label inside does.
+TEST(MaskDialog, AKeptShadowLooksAsThePlainOneAndIsBlurredOncePerPanelSize)
+{
+    auto plain_window = main_window();
+    auto kept_window = main_window();
+    QPointer<ProbeDialog> plain = new ProbeDialog(plain_window.get());
+    QPointer<ProbeDialog> kept = new ProbeDialog(kept_window.get());
+    for (ProbeDialog* dialog : {plain.data(), kept.data()}) {
+        dialog->content->setStyleSheet(QStringLiteral("clavory--DialogFrame { background: #333333; border-radius: 16px; }"));
+        dialog->show();
+    }
+    kept->keep_shadow_while_panel_repaints();
+    auto* shadow = qobject_cast<clavory::PanelShadowEffect*>(kept->content->graphicsEffect());
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->blurRadius(), 60);
+    EXPECT_EQ(shadow->offset(), QPointF(0, 10));
+    EXPECT_EQ(shadow->color(), QColor(0, 0, 0, 100));
+    QCoreApplication::processEvents();
+
+    const auto same_picture = [&](const char* when) {
+        const QImage a = plain_window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage b = kept_window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(a, b) << when;
+    };
+    same_picture("shown");
+    const int made = shadow->shadows_made();
+    EXPECT_GE(made, 1);
+
+    for (int step = 0; step < 5; ++step) {
+        for (ProbeDialog* dialog : {plain.data(), kept.data()})
+            dialog->content->findChild<QLabel*>()->setText(QStringLiteral("%1 / 5").arg(step));
+        same_picture("a label changed");
+    }
+    EXPECT_EQ(shadow->shadows_made(), made) << "a label's change blurred the panel again";
+
+    for (ProbeDialog* dialog : {plain.data(), kept.data()}) {
+        dialog->content->findChild<QLabel*>()->setFixedSize(320, 160);
+        dialog->content->adjustSize();
+    }
+    QCoreApplication::processEvents();
+    same_picture("the panel grew");
+    EXPECT_GT(shadow->shadows_made(), made);
+
+    plain->close();
+    kept->close();
     flush_deletions();
 }
 

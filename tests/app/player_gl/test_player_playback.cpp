@@ -4,11 +4,13 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include "app_test_support.h"
 #include "lumaview/widget_test_main.h"
 #include "media_fixtures.h"
 #include "components/toggle_button.h"
+#include "lumaview/mpvvideowidget.h"
 #include "player/player.h"
 #include "resources.h"
 #include "player_test_support.h"
@@ -93,6 +95,41 @@ TEST_F(PlayerPlayback, AClipWithTwoSoundTracksPlaysThroughTheMix)
     panel->setEnabled(true);
     panel->play_btn->setChecked(true);  // as the playback manager shows playing
     app_tests::save_screen(panel.get(), "player_panel_playing");
+}
+
+// A window keeps its plain drawing until its video panel first plays: an OpenGL
+// widget in it turns the composition of every repaint over to OpenGL.
+TEST_F(PlayerPlayback, TheVideoWidgetJoinsTheWindowWhenThePanelFirstPlays)
+{
+    Player fresh;
+    fresh.resize(640, 460);
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    QTest::qWait(50);
+    EXPECT_EQ(fresh.findChild<MpvVideoWidget*>(), nullptr);
+    EXPECT_EQ(fresh.windowHandle()->surfaceType(), QSurface::RasterSurface);
+
+    fresh.mpv_port()->set_property_async("ao", QStringLiteral("null"));
+    auto* video = fresh.findChild<MpvVideoWidget*>();
+    ASSERT_NE(video, nullptr);
+    EXPECT_TRUE(video->isVisible());
+    QSignalSpy loaded(fresh.mpv_port(), &MpvPort::fileLoaded);
+    QSignalSpy failed(&fresh, &Player::playback_failed);
+    fresh.play_video_file_async(clip(s_clip), false, 1.0, both_tracks(s_clip));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty() || !failed.isEmpty(); }, kTimeoutMs));
+    ASSERT_TRUE(failed.isEmpty());
+    EXPECT_EQ(fresh.windowHandle()->surfaceType(), QSurface::OpenGLSurface);
+
+    // The picture reaches the panel: the test pattern is anything but black.
+    const auto coloured = [&] {
+        const QImage frame = video->grabFramebuffer();
+        if (frame.isNull()) return false;
+        int lit = 0;
+        for (int x = 0; x < frame.width(); x += frame.width() / 16)
+            lit += qGray(frame.pixel(x, frame.height() / 2)) > 40;
+        return lit > 4;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(coloured, kTimeoutMs)) << "the video panel stayed black";
 }
 
 TEST_F(PlayerPlayback, AFileThatCannotBeOpenedIsReportedAndStopped)
