@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app_test_support.h"
@@ -193,6 +194,56 @@ TEST_F(MediaViews, RowsOutOfSightAreBuiltWhenScrolledToWithWhatWasSetMeanwhile)
     ASSERT_EQ(list.item_count(), 57);
     EXPECT_EQ(list.items().front()->filepath(), "/d/C001.mov");
     EXPECT_EQ(list.items().back()->filepath(), "/d/C058.mov");
+}
+
+// Rows that new clips push out of sight are put away rather than shown again at
+// every step of the list's layout, and come back where the list is scrolled to.
+TEST_F(MediaViews, RowsPushedOutOfSightArePutAwayAndComeBackWhenScrolledTo)
+{
+    list.resize(850, 620);
+    list.show();
+    QList<MediaFileInfoPtr> late;
+    for (int i = 0; i < 3; ++i) late << video_clip(QStringLiteral("/d/Z%1.mov").arg(i).toStdString());
+    bridge.report(late);
+    list.grab();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(list.row_is_placed(i) && list.row(i)->isVisible()) << i;
+    QPointer<AVListItem> first = list.row(0);
+
+    QList<MediaFileInfoPtr> early;
+    for (int i = 0; i < 40; ++i) early << video_clip(QStringLiteral("/d/A%1.mov").arg(i, 3, 10, QChar('0')).toStdString());
+    bridge.report(early);
+    list.grab();
+    // The list lays out its rows a batch at a time.
+    for (int pass = 0; pass < 20; ++pass) QCoreApplication::processEvents();
+    ASSERT_EQ(list.items().at(40), first.data());
+    EXPECT_TRUE(list.row_is_placed(40));
+    EXPECT_TRUE(first->isHidden()) << "a row far out of sight stays shown";
+    EXPECT_TRUE(list.row(0)->isVisible());
+
+    list.list_widget->scrollToBottom();
+    list.grab();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->geometry(), list.list_widget->visualRect(list.list_widget->model()->index(40, 0)));
+}
+
+// Rows never placed belong to no widget until they are: the list deletes them.
+TEST_F(MediaViews, RowsNeverPlacedGoWithTheList)
+{
+    auto own = std::make_unique<AVList>();
+    QList<MediaFileInfoPtr> day;
+    for (int i = 0; i < 30; ++i) day << video_clip(QStringLiteral("/d/C%1.mov").arg(i, 3, 10, QChar('0')).toStdString());
+    bridge.report(day);
+    own->resize(850, 300);
+    own->show();
+    own->grab();
+    ASSERT_FALSE(own->row_is_placed(29));
+    QPointer<QObject> unplaced = dynamic_cast<QObject*>(own->items().at(29));
+    QPointer<QObject> placed = dynamic_cast<QObject*>(own->items().at(0));
+    ASSERT_TRUE(unplaced && placed);
+    own.reset();
+    EXPECT_FALSE(unplaced);
+    EXPECT_FALSE(placed);
 }
 
 // Tiles show at a later pass of the loop, a hidden grid's only once it shows,
