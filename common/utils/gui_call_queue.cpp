@@ -1,6 +1,9 @@
 #include "common/utils/gui_call_queue.h"
 
+#include <iterator>
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include "common/app_log.h"
@@ -26,16 +29,28 @@ void GuiCallQueue::run_waiting()
         calls.swap(_waiting);
         _wake_up_posted = false;
     }
-    // One call that fails never keeps the ones behind it from running.
-    for (auto& call : calls) {
+    QElapsedTimer slice;
+    slice.start();
+    std::size_t next = 0;
+    for (; next < calls.size(); ++next) {
+        if (next > 0 && slice.elapsed() >= kSliceMs) break;
+        // One call that fails never keeps the ones behind it from running.
         try {
-            call();
+            calls[next]();
         } catch (const std::exception& error) {
             app_log::error("a call handed to the GUI thread failed: {}", error.what());
         } catch (...) {
             app_log::error("a call handed to the GUI thread failed");
         }
     }
+    if (next == calls.size()) return;
+    // The rest go before anything posted meanwhile.
+    std::lock_guard lock(_mutex);
+    _waiting.insert(_waiting.begin(), std::make_move_iterator(calls.begin() + static_cast<std::ptrdiff_t>(next)),
+                    std::make_move_iterator(calls.end()));
+    if (_wake_up_posted) return;
+    _wake_up_posted = true;
+    QMetaObject::invokeMethod(this, "run_waiting", Qt::QueuedConnection);
 }
 
 GuiCallQueue& GuiCallQueue::gui()

@@ -3,7 +3,9 @@
 // order they were posted. The calls wait in a queue of ours under a mutex of
 // ours, and one queued wake-up runs every call that waits, so what a worker
 // hands over is ordered by a lock the race checker sees (Qt's own post queue is
-// locked inside the library, out of its sight).
+// locked inside the library, out of its sight). A wake-up runs for a slice of
+// time at most and leaves the rest, still first in line, to the next one, so a
+// burst of reports leaves the window time to paint between slices.
 
 #include <functional>
 #include <mutex>
@@ -17,6 +19,9 @@ class GuiCallQueue : public QObject {
     Q_OBJECT
 public:
     explicit GuiCallQueue(QObject* parent = nullptr);
+
+    // How long one wake-up runs calls before it hands the rest to the next.
+    static constexpr int kSliceMs = 8;
 
     // Any thread: runs `call` later on this object's thread. Calls posted after
     // the queue is gone are never run.

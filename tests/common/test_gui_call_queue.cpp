@@ -8,7 +8,10 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <string>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -59,6 +62,42 @@ TEST(GuiCallQueue, WorkersCallsRunOnTheGuiThreadInTheirOrderAndAFailureStopsNone
         ASSERT_EQ(calls.size(), std::size_t(kCalls));
         for (int call = 0; call < kCalls; ++call) EXPECT_EQ(calls[call], call);
     }
+}
+
+// A burst of slow calls runs in slices: the GUI thread's other events run
+// between them, and what is posted meanwhile still comes after the burst.
+TEST(GuiCallQueue, ABurstOfSlowCallsLeavesRoomForOtherEventsAndKeepsItsOrder)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name};
+    QCoreApplication app(argc, argv);
+    GuiCallQueue queue;
+
+    std::vector<std::string> order;
+    constexpr int kCalls = 12;
+    for (int call = 0; call < kCalls; ++call) {
+        queue.post([&, call] {
+            order.push_back(std::to_string(call));
+            if (call == 0) {
+                QMetaObject::invokeMethod(&app, [&] { order.push_back("other event"); }, Qt::QueuedConnection);
+                queue.post([&] { order.push_back("posted meanwhile"); });
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(GuiCallQueue::kSliceMs / 2 + 1));
+        });
+    }
+    for (QDeadlineTimer deadline(10000); order.size() < kCalls + 2 && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    std::vector<std::string> calls;
+    for (const std::string& entry : order)
+        if (entry != "other event") calls.push_back(entry);
+    ASSERT_EQ(calls.size(), std::size_t(kCalls + 1));
+    for (int call = 0; call < kCalls; ++call) EXPECT_EQ(calls[call], std::to_string(call));
+    EXPECT_EQ(calls.back(), "posted meanwhile");
+    const auto other = std::find(order.begin(), order.end(), "other event");
+    ASSERT_NE(other, order.end());
+    EXPECT_LT(other - order.begin(), kCalls) << "the burst held the GUI thread to its end";
 }
 
 }  // namespace
