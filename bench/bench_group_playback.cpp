@@ -54,6 +54,8 @@ double median(std::vector<double> values)
 std::optional<double> read_now(Player* player, const char* name)
 {
     QWidget* widget = player->mpv_port()->widget();
+    // A video panel's page holds its widget once it has played.
+    if (auto* inside = widget->findChild<MpvVideoWidget*>()) widget = inside;
     QVariant value;
     if (auto* video = qobject_cast<MpvVideoWidget*>(widget))
         value = video->property(name);
