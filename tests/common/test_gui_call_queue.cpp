@@ -20,15 +20,18 @@
 
 namespace {
 
-using clavory::GuiCallQueue;
-
-TEST(GuiCallQueue, WorkersCallsRunOnTheGuiThreadInTheirOrderAndAFailureStopsNone)
-{
+// The GUI thread is this test's own, with an application of its own.
+class GuiCallQueue : public ::testing::Test {
+protected:
     int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name};
-    QCoreApplication app(argc, argv);
-    GuiCallQueue queue;
+    char name[5] = "test";
+    char* argv[1] = {name};
+    QCoreApplication app{argc, argv};
+    clavory::GuiCallQueue queue;
+};
+
+TEST_F(GuiCallQueue, WorkersCallsRunOnTheGuiThreadInTheirOrderAndAFailureStopsNone)
+{
 
     constexpr int kWorkers = 4;
     constexpr int kCalls = 500;
@@ -66,13 +69,8 @@ TEST(GuiCallQueue, WorkersCallsRunOnTheGuiThreadInTheirOrderAndAFailureStopsNone
 
 // A burst of slow calls runs in slices: the GUI thread's other events run
 // between them, and what is posted meanwhile still comes after the burst.
-TEST(GuiCallQueue, ABurstOfSlowCallsLeavesRoomForOtherEventsAndKeepsItsOrder)
+TEST_F(GuiCallQueue, ABurstOfSlowCallsLeavesRoomForOtherEventsAndKeepsItsOrder)
 {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name};
-    QCoreApplication app(argc, argv);
-    GuiCallQueue queue;
 
     std::vector<std::string> order;
     constexpr int kCalls = 12;
@@ -83,7 +81,7 @@ TEST(GuiCallQueue, ABurstOfSlowCallsLeavesRoomForOtherEventsAndKeepsItsOrder)
                 QMetaObject::invokeMethod(&app, [&] { order.push_back("other event"); }, Qt::QueuedConnection);
                 queue.post([&] { order.push_back("posted meanwhile"); });
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(GuiCallQueue::kSliceMs / 2 + 1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(clavory::GuiCallQueue::kSliceMs / 2 + 1));
         });
     }
     for (QDeadlineTimer deadline(10000); order.size() < kCalls + 2 && !deadline.hasExpired();)
