@@ -1,7 +1,8 @@
 #include "avlist/av_list.h"
 
-#include <QEvent>
 #include <functional>
+
+#include <QEvent>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -225,9 +226,7 @@ void AVList::place_visible_rows()
         const QRect rect = rect_of(index);
         if (!rect.isValid() || rect.top() > area.bottom()) break;
         if (row_is_placed(index)) {
-            AVListItem* row = _rows.at(index);
-            if (row->geometry() != rect) row->setGeometry(rect);
-            if (row->isHidden()) row->show();
+            show_row_at(_rows.at(index), rect);
             continue;
         }
         place_row(index);
@@ -238,6 +237,12 @@ void AVList::place_visible_rows()
     if (placed) rect_of(low);
 }
 
+void AVList::show_row_at(AVListItem* row, const QRect& rect)
+{
+    if (row->geometry() != rect) row->setGeometry(rect);
+    if (row->isHidden()) row->show();
+}
+
 void AVList::update_row_geometries()
 {
     const QRect area = list_widget->viewport()->rect();
@@ -246,8 +251,7 @@ void AVList::update_row_geometries()
         AVListItem* row = _rows.at(index);
         const QRect rect = list_widget->visualRect(list_widget->model()->index(index, 0));
         if (rect.isValid() && rect.intersects(area)) {
-            if (row->geometry() != rect) row->setGeometry(rect);
-            if (row->isHidden()) row->show();
+            show_row_at(row, rect);
         } else if (!row->isHidden()) {
             row->hide();
         }

@@ -84,6 +84,8 @@ private:
     void place_visible_rows();
     // Moves the placed rows in sight to their items and puts the others away.
     void update_row_geometries();
+    // A placed row in sight: at its item's place, and shown.
+    static void show_row_at(AVListItem* row, const QRect& rect);
     // The size hint of a row not built yet.
     QSize row_size_hint(AVListItem* row);
     void setup_style_sheet();

@@ -31,11 +31,10 @@ void AVListItem::ensure_built()
 {
     if (_built) return;
     _built = true;
-    // Built apart from the list, as a row built at once is: its widgets then
-    // count in its size hint before they are first shown, and none of them
-    // walks the window's focus chain as it joins the row.
-    QWidget* const parent = parentWidget();
-    if (parent) setParent(nullptr);
+    // Built before it joins the list (the list places a row once it is
+    // built): its widgets then count in its size hint before they are first
+    // shown, and none of them walks the window's focus chain as it joins the row.
+    Q_ASSERT_X(!parentWidget(), "AVListItem::ensure_built", "a row is built before it joins a window");
     setup();
     restore_badges();
     if (!_offset_text.isEmpty()) AVItemMixin::show_offset_text(_offset_text);
@@ -46,7 +45,6 @@ void AVListItem::ensure_built()
             hide_conflict_status();
         }
     }
-    if (parent) setParent(parent);
 }
 
 void AVListItem::show_offset_text(const QString& text)

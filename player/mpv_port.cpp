@@ -25,9 +25,11 @@ void forward_playback_signals(Widget* widget, MpvPort* port)
         QObject::connect(widget, &Widget::videoReconfigured, port, &MpvPort::videoReconfigured);
 }
 
-class AudioPort : public MpvPort {
+// The widget without a picture: the sound panels', and the video panel's where
+// the platform shows no OpenGL widget.
+class PlainPort : public MpvPort {
 public:
-    explicit AudioPort(QWidget* panel) : MpvPort(panel), _widget(new MpvWidget(panel))
+    explicit PlainPort(QWidget* panel) : MpvPort(panel), _widget(new MpvWidget(panel))
     {
         forward_playback_signals(_widget, this);
     }
@@ -110,7 +112,7 @@ bool platform_shows_opengl_widgets()
 MpvPort* create_lumaview_port(QWidget* panel, bool enable_video)
 {
     if (enable_video && platform_shows_opengl_widgets()) return new VideoPort(panel);
-    return new AudioPort(panel);
+    return new PlainPort(panel);
 }
 
 }  // namespace clavory

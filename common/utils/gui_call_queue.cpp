@@ -16,6 +16,11 @@ void GuiCallQueue::post(std::function<void()> call)
 {
     std::lock_guard lock(_mutex);
     _waiting.push_back(std::move(call));
+    post_wake_up_locked();
+}
+
+void GuiCallQueue::post_wake_up_locked()
+{
     if (_wake_up_posted) return;
     _wake_up_posted = true;
     QMetaObject::invokeMethod(this, "run_waiting", Qt::QueuedConnection);
@@ -48,9 +53,7 @@ void GuiCallQueue::run_waiting()
     std::lock_guard lock(_mutex);
     _waiting.insert(_waiting.begin(), std::make_move_iterator(calls.begin() + static_cast<std::ptrdiff_t>(next)),
                     std::make_move_iterator(calls.end()));
-    if (_wake_up_posted) return;
-    _wake_up_posted = true;
-    QMetaObject::invokeMethod(this, "run_waiting", Qt::QueuedConnection);
+    post_wake_up_locked();
 }
 
 GuiCallQueue& GuiCallQueue::gui()

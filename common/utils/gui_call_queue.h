@@ -34,6 +34,8 @@ public:
 private:
     // Reached by name, so that Qt alone makes and reads the wake-up it queues.
     Q_INVOKABLE void run_waiting();
+    // Queues one wake-up unless one is on its way; `_mutex` is held.
+    void post_wake_up_locked();
 
     std::mutex _mutex;
     std::vector<std::function<void()>> _waiting;

@@ -10,8 +10,8 @@
 #include <QShowEvent>
 
 #include "common/managers/dialog_manager.h"
-#include "components/dialogs/panel_shadow_effect.h"
 #include "common/utils/platform.h"
+#include "components/dialogs/panel_shadow_effect.h"
 
 namespace clavory {
 
