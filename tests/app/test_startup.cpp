@@ -106,6 +106,24 @@ protected:
         return false;
     }
 
+    // Starts the program, waits for its window, then ends it as the system asks a
+    // program to end; it must end normally with status 0.
+    void show_then_end()
+    {
+        program.start();
+        ASSERT_TRUE(program.waitForStarted(30000));
+        QElapsedTimer waited;
+        waited.start();
+        while (!window_shown() && program.state() == QProcess::Running && waited.elapsed() < 60000)
+            QThread::msleep(100);
+        ASSERT_TRUE(window_shown()) << program.readAllStandardError().toStdString();
+
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    }
+
     QTemporaryDir home;
     QProcess program;
 };
@@ -117,17 +135,7 @@ TEST_F(RealProgram, ShowsItsWindowAndEndsCleanlyOnRequest)
         env.insert("PROFILE", "1");
         return env;
     }());
-    program.start();
-    ASSERT_TRUE(program.waitForStarted(30000));
-    QElapsedTimer waited;
-    waited.start();
-    while (!window_shown() && program.state() == QProcess::Running && waited.elapsed() < 60000) QThread::msleep(100);
-    ASSERT_TRUE(window_shown()) << program.readAllStandardError().toStdString();
-
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(60000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(show_then_end());
     EXPECT_TRUE(QFile::exists(home.path() + "/.local/share/clavory/" +
                               QDate::currentDate().toString("yyyy-MM-dd") + ".log"));
     EXPECT_TRUE(QFile::exists(home.path() + "/main.prof"));
@@ -145,15 +153,7 @@ TEST_F(RealProgram, SettingsFilesThatAreNoSmallRegularFilesNeitherHangTheStartNo
     large.write("{\"language\": 2, \"pad\": \"" + QByteArray(3 << 20, 'x') + "\"}");
     large.close();
 
-    program.start();
-    ASSERT_TRUE(program.waitForStarted(30000));
-    QElapsedTimer waited;
-    waited.start();
-    while (!window_shown() && program.state() == QProcess::Running && waited.elapsed() < 60000) QThread::msleep(100);
-    ASSERT_TRUE(window_shown()) << program.readAllStandardError().toStdString();
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(60000));
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(show_then_end());
 
     QFile log(data + "/clavory/" + QDate::currentDate().toString("yyyy-MM-dd") + ".log");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
