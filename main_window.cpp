@@ -8,6 +8,7 @@
 
 #include "app.h"
 #include "app_menu_bar.h"
+#include "avlist/import_loading_dialog.h"
 #include "common/app_log.h"
 #include "common/media_locale.h"
 #include "common/utils/platform.h"
@@ -63,7 +64,11 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Only the library's own exiftool children; it signals them and returns at once.
+    // A running import stops as its dialog's Cancel stops it: the workers take no
+    // further file. Then the library's own exiftool children end (signalled; this
+    // returns at once), so the workers finish their files quickly.
+    for (ImportLoadingDialog* dialog : findChildren<ImportLoadingDialog*>())
+        if (!dialog->closed()) dialog->on_cancel();
     terminateExifToolProcesses();
     QMainWindow::closeEvent(event);
 }

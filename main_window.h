@@ -1,8 +1,8 @@
 #pragma once
 // The application's one top-level window: menu bar, fonts, title "Clavory",
 // 1440 x 900, the central widget App; it opens the log file once shown. A
-// language change retitles the menus; closing ends the library's exiftool
-// children.
+// language change retitles the menus; closing cancels a running import and
+// ends the library's exiftool children.
 
 #include <QMainWindow>
 

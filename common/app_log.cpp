@@ -143,6 +143,18 @@ std::shared_ptr<QueuedFileSink>& file_sink()
     return sink;
 }
 
+// Records kept for the log file until it opens (error_kept_for_file); guarded by file_mutex.
+struct KeptRecord {
+    spdlog::log_clock::time_point time;
+    std::string message;
+};
+
+std::vector<KeptRecord>& kept_records()
+{
+    static std::vector<KeptRecord> records;
+    return records;
+}
+
 spdlog::sink_ptr& console_sink()
 {
     static spdlog::sink_ptr sink = [] {
@@ -194,6 +206,10 @@ void open_log_file(const QString& folder)
     auto sink = std::make_shared<QueuedFileSink>(QDir(folder).filePath(log_file_name(QDate::currentDate())));
     sink->set_formatter(std::make_unique<LineFormatter>());
     sink->set_level(spdlog::level::info);
+    for (const KeptRecord& kept : kept_records())
+        sink->log(spdlog::details::log_msg(kept.time, spdlog::source_loc{}, logger()->name(), spdlog::level::err,
+                                           kept.message));
+    kept_records().clear();
     remove_sink(console_sink());
     if (auto& earlier = file_sink()) {
         remove_sink(earlier);
@@ -201,6 +217,13 @@ void open_log_file(const QString& folder)
     }
     file_sink() = sink;
     add_sink(sink);
+}
+
+void error_kept_for_file(std::string_view message)
+{
+    std::lock_guard lock(file_mutex());
+    logger()->error(message);
+    if (!file_sink()) kept_records().push_back({spdlog::log_clock::now(), std::string(message)});
 }
 
 void flush_log_file()

@@ -61,6 +61,18 @@ QString log_file_name(const QDate& day);
 // log file. Throws std::runtime_error when the file cannot be opened.
 void open_log_file(const QString& folder);
 
+// An ERROR record that must reach the log file even when it comes before the
+// file is open (a settings file refused at start-up): it goes to the
+// destinations of now and, while no file is open, is kept and written first
+// into the file that open_log_file opens next, with its own time.
+void error_kept_for_file(std::string_view message);
+
+template <typename... Args>
+void error_kept_for_file(fmt::format_string<Args...> format, Args&&... args)
+{
+    error_kept_for_file(std::string_view(fmt::format(format, std::forward<Args>(args)...)));
+}
+
 // Waits until every record queued so far is in the file; nothing without a file.
 void flush_log_file();
 

@@ -85,11 +85,13 @@ VantorWrapper::VantorWrapper() : VantorWrapper(WithoutLibrary{})
     set_settings(ConfigurationManager::instance().sync_settings.to_sdk_settings(_sync_type, _keep_camera_audio));
 }
 
-VantorWrapper::~VantorWrapper()
+VantorWrapper::~VantorWrapper() { close_library(); }
+
+void VantorWrapper::close_library()
 {
     // An export writes the library's result: it ends before the library goes.
     wait_for_exports();
-    // The library waits for its import workers; they only post to this object.
+    // The library joins its import workers; they only post to this object.
     std::lock_guard lock(_library_mutex);
     _library.reset();
 }

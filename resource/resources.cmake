@@ -157,8 +157,8 @@ qt_add_resources(clavory_app font PREFIX "/" BASE ${CLAVORY_RESOURCE_OUT}
 
 # ---- beside the executable: the shared style sheets and the font's licence -----
 # bin/resource/qss is the folder beside the executable; ../Resources/qss is where a
-# deployed build outside Windows looks. A development build reads ./resource/qss of
-# its working folder (the source tree under `make run`).
+# deployed build outside Windows looks, wherever it is started from. A development
+# build (CLAVORY_DEPLOYED_BUILD=OFF) reads ./resource/qss of its working folder.
 file(GLOB CLAVORY_STYLE_SHEETS CONFIGURE_DEPENDS ${CLAVORY_RESOURCE_DIR}/qss/*.qss)
 set(CLAVORY_BESIDE_FILES ${CLAVORY_DESKTOP_ICON})
 foreach(sheet IN LISTS CLAVORY_STYLE_SHEETS)

@@ -118,7 +118,10 @@ ExportSettings::ExportSettings() : I18nWidget<SettingsGroupFrame>(QStringLiteral
     name_prefix_label = new QLabel(QStringLiteral("Subrole prefix for unnamed tracks"));
     name_prefix_label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 400; color: #CCCCCC;"));
     prefix_track_layout->addWidget(name_prefix_label);
-    track_prefix_input = new QLineEdit(settings.prefix());
+    track_prefix_input = new QLineEdit();
+    // No more than the field takes: a longer stored text (a file edited by hand)
+    // would freeze the window as the field lays it out.
+    track_prefix_input->setText(settings.prefix().left(track_prefix_input->maxLength()));
     track_prefix_input->setMinimumWidth(139);
     prefix_track_layout->addWidget(track_prefix_input, 1);
 

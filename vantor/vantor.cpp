@@ -21,15 +21,19 @@ extern "C" {
 #include <libavutil/avutil.h>
 }
 
-// Shared between a facade and its detached import workers; it outlives the facade while a
-// worker still holds it, so a worker's count-off never touches a destroyed facade.
+// Shared between a facade and its import workers; it outlives the facade while a worker
+// still holds it, so a worker's count-off never touches a destroyed facade.
 struct ImportControl {
-    std::mutex queueMutex;  // guards the batches' pending paths and every count-off
+    std::mutex queueMutex;  // guards the batches' pending paths, every count-off and the threads
     std::condition_variable workersDone;
     uint64_t liveWorkers = 0;   // workers of every batch that have not counted themselves off
     uint64_t runningBatches = 0;
     uint64_t cancelGeneration = 0;  // raised by every cancel
     bool facadeGone = false;        // the facade is being destroyed
+    // Every worker thread not yet joined, and those of them that have counted themselves
+    // off and only return now. The facade joins them, so no worker outlives it.
+    std::vector<std::thread> threads;
+    std::vector<std::thread::id> countedOff;
 };
 
 // One importFiles call: its own paths, callbacks and workers, so that its finish callback
@@ -66,6 +70,35 @@ struct LinkOverlay {
 namespace {
 
 thread_local const Vantor* tlImportWorkerOf = nullptr;
+
+// Takes the threads of the workers that have counted themselves off out of the list
+// (caller holds queueMutex); they are joined without the lock.
+std::vector<std::thread> takeCountedOffWorkers(ImportControl& control)
+{
+    std::vector<std::thread> done;
+    for (auto id = control.countedOff.begin(); id != control.countedOff.end();) {
+        const auto thread = std::find_if(control.threads.begin(), control.threads.end(),
+                                         [&](const std::thread& t) { return t.get_id() == *id; });
+        if (thread == control.threads.end()) {
+            ++id;  // counted off before its starter listed it
+            continue;
+        }
+        done.push_back(std::move(*thread));
+        control.threads.erase(thread);
+        id = control.countedOff.erase(id);
+    }
+    return done;
+}
+
+// The calling thread cannot join itself: it is let go instead (a facade destroyed from
+// its own callback).
+void joinWorker(std::thread& worker)
+{
+    if (worker.get_id() == std::this_thread::get_id())
+        worker.detach();
+    else
+        worker.join();
+}
 
 LinkFields readLinkFields(const MediaFileInfo& m)
 {
@@ -134,8 +167,10 @@ Vantor::Vantor(const std::string& aafSDKPathArg)
 
 Vantor::~Vantor()
 {
-    // Stop the workers from taking further files and wait for every one of them (except the
-    // calling thread itself, when a finish callback destroys the facade).
+    // Stop the workers from taking further files, wait for every one of them to count
+    // itself off and join their threads (except the calling thread itself, when a callback
+    // destroys the facade: that one is let go and touches only the shared control).
+    std::vector<std::thread> workers;
     {
         std::unique_lock lock(importControl->queueMutex);
         importControl->facadeGone = true;
@@ -143,7 +178,11 @@ Vantor::~Vantor()
         importRunning = false;
         const uint64_t self = tlImportWorkerOf == this ? 1 : 0;
         importControl->workersDone.wait(lock, [&] { return importControl->liveWorkers <= self; });
+        workers = std::move(importControl->threads);
+        importControl->threads.clear();
+        importControl->countedOff.clear();
     }
+    for (std::thread& worker : workers) joinWorker(worker);
     {
         std::lock_guard lock(fileMapMutex);
         fileMap.clear();
@@ -273,6 +312,13 @@ void Vantor::importFilesAsync(const VectorString& filePaths, int firstFrameWidth
         std::lock_guard lock(fileMapMutex);
         batch->setting = setting;
     }
+    // The threads of earlier imports that have ended are joined here, so they do not pile up.
+    std::vector<std::thread> ended;
+    {
+        std::lock_guard lock(importControl->queueMutex);
+        ended = takeCountedOffWorkers(*importControl);
+    }
+    for (std::thread& worker : ended) joinWorker(worker);
     const unsigned cpus = std::thread::hardware_concurrency();
     // At least one worker, also for an empty list, so the finish callback always comes.
     const std::size_t workers = std::max<std::size_t>(1, std::min<std::size_t>(cpus == 0 ? 1 : cpus, filePaths.size()));
@@ -288,7 +334,9 @@ void Vantor::importFilesAsync(const VectorString& filePaths, int firstFrameWidth
     LOG_INFO("import {} files, cpu count: {}, thread count: {}", filePaths.size(), cpus, workers);
     for (std::size_t i = 0; i < workers; ++i) {
         try {
-            std::thread([this, batch] { importThreadTask(batch); }).detach();
+            std::thread worker([this, batch] { importThreadTask(batch); });
+            std::lock_guard lock(importControl->queueMutex);
+            importControl->threads.push_back(std::move(worker));
         } catch (const std::system_error& e) {
             LOG_ERROR("import worker could not start: {}", e.what());
             // Count the worker that never ran off, so the batch still finishes once.
@@ -332,7 +380,8 @@ void Vantor::importThreadTask(const std::shared_ptr<ImportBatch>& batch)
             }
             if (last) {
                 // Logged before the callback: once the finish callback has returned, the
-                // process may be ending, and a detached worker must not reach the logger then.
+                // process may be ending, and a worker let go by a facade that its callback
+                // destroyed must not reach the logger then.
                 // Named after the worker's task, not this helper, like the worker's other lines.
                 LOG_INFO_AS("importThreadTask", "async import files finish");
                 try {
@@ -346,6 +395,7 @@ void Vantor::importThreadTask(const std::shared_ptr<ImportBatch>& batch)
             tlImportWorkerOf = nullptr;
             std::lock_guard lock(control->queueMutex);
             --control->liveWorkers;
+            control->countedOff.push_back(std::this_thread::get_id());
             control->workersDone.notify_all();
         }
     } countOff{this, batch, control};

@@ -57,7 +57,8 @@ class Vantor {
 public:
     // init sdk, with aafSDKPath , aafSDKPath: default is "" auto select url
     explicit Vantor(const std::string& aafSDKPath = "");
-    // Waits for running import workers (they are cancelled first), then releases everything.
+    // Cancels a running import, waits for its workers and joins their threads (a worker
+    // whose callback destroys the facade is let go), then releases everything.
     ~Vantor();
     Vantor(const Vantor&) = delete;
     Vantor& operator=(const Vantor&) = delete;
@@ -226,7 +227,7 @@ protected:
     // held-back link changes. Recursive so that one facade operation may call another.
     mutable std::recursive_mutex fileMapMutex;
     std::atomic<bool> importRunning{false};
-    // Shared with the detached workers, so their count-off never touches a destroyed facade.
+    // Shared with the import workers, so their count-off never touches a destroyed facade.
     std::shared_ptr<ImportControl> importControl;
     std::unique_ptr<LinkOverlay> linkOverlay;
     std::unique_ptr<SyncScratch> scratch;

@@ -26,16 +26,49 @@ QString& settings_folder()
     return true;
 }();
 
+// A settings file is small: anything larger is not one.
+constexpr qint64 kMaxSettingsFileBytes = 1 << 20;
+
+// Why the file at `path` (links followed) is not read as a settings file: it is
+// no regular file (a FIFO would block the start, a device would never end) or
+// it is too large. Empty when it may be read.
+std::string refusal_of(const QFileInfo& file)
+{
+    if (file.isDir()) return "a folder, not a regular file";
+    if (!file.isFile()) return "not a regular file (a FIFO, socket or device)";
+    if (file.size() > kMaxSettingsFileBytes)
+        return std::to_string(file.size()) + " bytes, more than the " + std::to_string(kMaxSettingsFileBytes) +
+               " a settings file may have";
+    return {};
+}
+
+// The refusal reaches the log file, although the files are read before it opens.
+void log_refusal(const char* name, const QString& path, const std::string& reason)
+{
+    app_log::error_kept_for_file("load {} settings exception, {}: {}; not read, the defaults stay", name, path,
+                                 reason);
+}
+
 template <typename Model>
 void load_model(const QString& path, Model& model, const char* name)
 {
-    if (!QFileInfo::exists(path)) return;
+    const QFileInfo info(path);
+    if (!info.exists()) return;
+    if (const std::string reason = refusal_of(info); !reason.empty()) {
+        log_refusal(name, path, reason);
+        return;
+    }
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error(file.errorString().toStdString() + ": " + path.toStdString());
-        const QByteArray bytes = file.readAll();
+        // Bounded, should the file have changed since it was looked at.
+        const QByteArray bytes = file.read(kMaxSettingsFileBytes + 1);
         file.close();
+        if (bytes.size() > kMaxSettingsFileBytes) {
+            log_refusal(name, path, "more than " + std::to_string(kMaxSettingsFileBytes) + " bytes");
+            return;
+        }
         const SettingsJson json = SettingsJson::parse(bytes.begin(), bytes.end());
         app_log::info("init {} settings, {}", name, settings_json_text(json));
         model.from_json(json);

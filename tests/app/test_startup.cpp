@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <stdexcept>
 
 #include "app_test_support.h"
@@ -105,6 +106,24 @@ protected:
         return false;
     }
 
+    // Starts the program, waits for its window, then ends it as the system asks a
+    // program to end; it must end normally with status 0.
+    void show_then_end()
+    {
+        program.start();
+        ASSERT_TRUE(program.waitForStarted(30000));
+        QElapsedTimer waited;
+        waited.start();
+        while (!window_shown() && program.state() == QProcess::Running && waited.elapsed() < 60000)
+            QThread::msleep(100);
+        ASSERT_TRUE(window_shown()) << program.readAllStandardError().toStdString();
+
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    }
+
     QTemporaryDir home;
     QProcess program;
 };
@@ -116,20 +135,35 @@ TEST_F(RealProgram, ShowsItsWindowAndEndsCleanlyOnRequest)
         env.insert("PROFILE", "1");
         return env;
     }());
-    program.start();
-    ASSERT_TRUE(program.waitForStarted(30000));
-    QElapsedTimer waited;
-    waited.start();
-    while (!window_shown() && program.state() == QProcess::Running && waited.elapsed() < 60000) QThread::msleep(100);
-    ASSERT_TRUE(window_shown()) << program.readAllStandardError().toStdString();
-
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(60000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(show_then_end());
     EXPECT_TRUE(QFile::exists(home.path() + "/.local/share/clavory/" +
                               QDate::currentDate().toString("yyyy-MM-dd") + ".log"));
     EXPECT_TRUE(QFile::exists(home.path() + "/main.prof"));
+}
+
+TEST_F(RealProgram, SettingsFilesThatAreNoSmallRegularFilesNeitherHangTheStartNorGoUnlogged)
+{
+    // The settings files lie in the data folder itself: a FIFO, whose opening
+    // would wait for a writer for ever, and a file far larger than settings are.
+    const QString data = home.path() + "/.local/share";
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(data + "/sync_settings.json").constData(), 0600), 0);
+    QFile large(data + "/app_settings.json");
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    large.write("{\"language\": 2, \"pad\": \"" + QByteArray(3 << 20, 'x') + "\"}");
+    large.close();
+
+    ASSERT_NO_FATAL_FAILURE(show_then_end());
+
+    QFile log(data + "/clavory/" + QDate::currentDate().toString("yyyy-MM-dd") + ".log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains(" ERROR load sync settings exception, " + QFile::encodeName(data) +
+                              "/sync_settings.json: not a regular file"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(" ERROR load app settings exception, " + QFile::encodeName(data) +
+                              "/app_settings.json: "))
+        << text.toStdString();
 }
 
 TEST_F(RealProgram, AProfilingValueThatIsNoNumberStopsBeforeStartUp)

@@ -123,6 +123,17 @@ TEST_F(SyncSettingsPageTest, StoredSettingsFillTheWidgets)
     EXPECT_TRUE(page->codec_settings()->isHidden());
 }
 
+TEST_F(SyncSettingsPageTest, AStoredPrefixLongerThanItsFieldShowsWhatTheFieldTakes)
+{
+    // A prefix far longer than a line edit takes (a file edited by hand) would
+    // freeze the window as the field lays it out.
+    manager.sync_settings.set_prefix(QStringLiteral("Mic") + QString(100000, QLatin1Char('x')));
+    ExportSettings exports;
+    const QLineEdit* field = exports.track_prefix_input;
+    ASSERT_EQ(field->text().size(), field->maxLength());
+    EXPECT_TRUE(field->text().startsWith(QStringLiteral("Micxxx")));
+}
+
 TEST_F(SyncSettingsPageTest, DoneWritesTheFileAndHandsTheLibraryTheSettings)
 {
     VantorWrapper& bridge = VantorWrapper::instance();

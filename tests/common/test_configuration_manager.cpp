@@ -2,9 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include "common_test_support.h"
+#include "common/app_log.h"
 #include "common/managers/configuration_manager.h"
 
 using namespace clavory;
@@ -140,6 +151,81 @@ TEST_F(SettingsFiles, UnreadableSyncFileIsLogged)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(starts_with(lines[0], "error load sync settings exception, ")) << lines[0];
     EXPECT_EQ(manager.sync_settings, SyncSettings());
+}
+
+TEST_F(SettingsFiles, OnlySmallRegularFilesAreReadAndTheLogFileTellsWhyOthersAreNot)
+{
+    app_log::close_log_file();  // records kept for the file wait for the one opened below
+    struct Row {
+        const char* name;
+        std::function<bool(const QString&)> make;
+        const char* reason;
+    };
+    const Row rows[] = {
+        // Opening a FIFO for reading waits for a writer: the start would hang.
+        {"FIFO", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         "not a regular file"},
+        // Reading a device like this one never ends.
+        {"link to /dev/zero", [](const QString& path) { return QFile::link("/dev/zero", path); },
+         "not a regular file"},
+        {"more than 1 MiB",
+         [](const QString& path) {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) &&
+                    file.write("{\"language\": 2, \"prefix\": \"" + QByteArray(1 << 20, 'x') + "\"}") > (1 << 20);
+         },
+         "bytes, more than the 1048576 a settings file may have"},
+    };
+    std::vector<QString> refused;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir place;
+        const QString sync = place.filePath("sync_settings.json");
+        const QString app = place.filePath("app_settings.json");
+        ASSERT_TRUE(row.make(sync) && row.make(app));
+
+        // Should the manager open the FIFO after all, a writer that comes and goes
+        // ends its wait, so this test fails instead of hanging.
+        std::atomic<bool> constructed{false};
+        std::thread unblock([&] {
+            for (int i = 0; i < 50 && !constructed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            while (!constructed && std::string(row.name) == "FIFO") {
+                for (const QString& path : {sync, app}) {
+                    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0) ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        LogCapture log;
+        const ConfigurationManager manager(sync, app);
+        constructed = true;
+        unblock.join();
+
+        EXPECT_EQ(manager.sync_settings, SyncSettings());
+        EXPECT_EQ(manager.app_settings, AppSettings());
+        const auto lines = log.lines();
+        ASSERT_EQ(lines.size(), 2u);
+        for (const auto& [line, name, path] :
+             {std::tuple{lines[0], "sync", sync}, std::tuple{lines[1], "app", app}}) {
+            const std::string expected = std::string("error load ") + name + " settings exception, " +
+                                         path.toStdString() + ": ";
+            EXPECT_TRUE(starts_with(line, expected)) << line;
+            EXPECT_NE(line.find(row.reason), std::string::npos) << line;
+            EXPECT_NE(line.find("not read, the defaults stay"), std::string::npos) << line;
+            refused.push_back(path);
+        }
+    }
+
+    // The files are read before the log file opens; the reasons reach it all the same.
+    QTemporaryDir logs;
+    app_log::open_log_file(logs.path());
+    app_log::flush_log_file();
+    const QByteArray written = read_all(QDir(logs.path()).filePath(app_log::log_file_name(QDate::currentDate())));
+    app_log::close_log_file();
+    for (const QString& path : refused)
+        EXPECT_TRUE(written.contains(" ERROR load ") && written.contains(QFile::encodeName(path) + ": "))
+            << path.toStdString() << "\n" << written.toStdString();
 }
 
 TEST_F(SettingsFiles, AppSettingsArrayIsLoggedAndLanguageStaysAuto)

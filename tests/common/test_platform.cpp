@@ -107,7 +107,8 @@ TEST(ApplicationDataPath, FollowsTheApplicationObjectAndCreatesNothing)
     EXPECT_FALSE(QFileInfo::exists(after));
 }
 
-TEST(CompiledCode, DevelopmentBuildByDefault) { EXPECT_FALSE(is_compiled_code()); }
+// A built program is the deployed build unless it is configured as a development build.
+TEST(CompiledCode, ABuildIsTheDeployedBuildByDefault) { EXPECT_TRUE(is_compiled_code()); }
 
 TEST(DebugWrapper, PassesResultsAndSwallowsFailures)
 {

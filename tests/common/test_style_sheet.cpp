@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "common_test_support.h"
+#include "common/utils/platform.h"
 #include "common/utils/style_sheet.h"
 
 using namespace clavory;
@@ -67,8 +68,31 @@ TEST(StyleSheetCache, InvalidUtf8IsNotKept)
     EXPECT_EQ(get_style_sheet(sheet), "QWidget { color: red; }");
 }
 
+TEST(StyleSheetCache, ABuiltProgramReadsTheSheetsBesideItselfWhereverItStarts)
+{
+    // As `make run` starts it (from the source tree) and as a start from "/" or
+    // from a folder of one's own does: the same sheets, those beside the program.
+    common_tests::test_app();
+    QTemporaryDir elsewhere;
+    const QString previous = QDir::currentPath();
+    const QString starts[] = {QStringLiteral("/"), elsewhere.path(), QStringLiteral(CLAVORY_SOURCE_DIR)};
+    for (const char* name : {"style.qss", "list.qss"}) {
+        SCOPED_TRACE(name);
+        QFile source(QStringLiteral(CLAVORY_SOURCE_DIR "/resource/qss/") + name);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        const QString expected = QString::fromUtf8(source.readAll());
+        ASSERT_FALSE(expected.trimmed().isEmpty());
+        for (const QString& start : starts) {
+            ASSERT_TRUE(QDir::setCurrent(start));
+            EXPECT_EQ(read_style_sheet(QString::fromLatin1(name)), expected) << "started from " << start.toStdString();
+        }
+    }
+    QDir::setCurrent(previous);
+}
+
 TEST(StyleSheetCache, DevelopmentBuildReadsBelowTheWorkingDirectory)
 {
+    if (is_compiled_code()) GTEST_SKIP() << "a development build only (CLAVORY_DEPLOYED_BUILD=OFF)";
     QTemporaryDir folder;
     ASSERT_TRUE(QDir(folder.path()).mkpath("resource/qss"));
     write_file(folder.filePath("resource/qss/menu.qss"), "QMenu {}");

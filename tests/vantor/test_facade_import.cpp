@@ -265,6 +265,34 @@ TEST(FacadeImport, DestroyingTheFacadeWaitsForItsWorkers)
     ASSERT_TRUE(own.waitFinished());
 }
 
+TEST(FacadeImport, NoWorkerOutlivesItsFacade)
+{
+    // What a worker lets go only as its thread ends (its share of the import's callbacks)
+    // is gone before the facade's destructor returns: the destructor joins the threads.
+    struct SlowToRelease {
+        std::atomic<bool>* released;
+        ~SlowToRelease()
+        {
+            std::this_thread::sleep_for(100ms);
+            released->store(true);
+        }
+    };
+    FakeMedia media;
+    Calls calls;
+    std::atomic<bool> released{false};
+    {
+        TestVantor v;
+        auto holder = std::make_shared<SlowToRelease>(&released);
+        v.importFiles(
+            addClips(media, "/j", 2),
+            [holder, report = calls.callback()](std::shared_ptr<MediaFileInfo> r) { report(std::move(r)); },
+            calls.finish());
+        holder.reset();
+        ASSERT_TRUE(calls.waitFinished());
+    }
+    EXPECT_TRUE(released.load());
+}
+
 TEST(FacadeImport, APathIsKeptOnceWhateverHowOftenItIsImported)
 {
     LogCapture log;
