@@ -33,6 +33,7 @@ void CustomComboBox::add_items(const QStringList& items)
     _list->addItems(items);
     _choose(count() > 0 ? 0 : -1);
     setText(item_text(_current));  // also when row 0 stays chosen
+    updateGeometry();              // a longer choice may have come
 }
 
 void CustomComboBox::set_model(QAbstractItemModel* model)
@@ -53,6 +54,7 @@ void CustomComboBox::_replace_rows(const QStringList& texts)
     _list->addItems(texts);
     _choose(texts.isEmpty() ? -1 : 0);
     setText(item_text(_current));  // the texts may be new although the row is not
+    updateGeometry();
 }
 
 void CustomComboBox::set_current_index(int row) { _choose(row); }
@@ -75,6 +77,14 @@ QVariant CustomComboBox::current_data(int role) const
 }
 
 int CustomComboBox::count() const { return _list->count(); }
+
+QStringList CustomComboBox::choice_texts() const
+{
+    QStringList texts;
+    texts.reserve(count());
+    for (int row = 0; row < count(); ++row) texts.append(item_text(row));
+    return texts;
+}
 
 QString CustomComboBox::item_text(int row) const
 {

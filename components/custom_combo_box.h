@@ -56,6 +56,7 @@ signals:
     void current_index_changed(int row);
 
 protected:
+    QStringList choice_texts() const override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "components/drop_down_button.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -47,7 +49,7 @@ void paint_drop_down_mark(QPainter& painter, const QRect& square)
                            });
 }
 
-DropDownButton::DropDownButton(QWidget* parent) : QPushButton(parent), _popup(new ComboPopup(this))
+DropDownButton::DropDownButton(QWidget* parent) : ElidedTextButton(Qt::ElideRight, parent), _popup(new ComboPopup(this))
 {
     _set_style_sheet();
     setMinimumHeight(MinimumHeight);
@@ -66,6 +68,19 @@ void DropDownButton::show_popup() { _popup->open(); }
 
 void DropDownButton::hide_popup() { _popup->hide(); }
 
+QSize DropDownButton::sizeHint() const
+{
+    // Measured as the push button measures its own text.
+    const QFontMetrics metrics = fontMetrics();
+    const auto width_of = [&](const QString& text) { return metrics.size(Qt::TextShowMnemonic, text).width(); };
+    QSize hint = ElidedTextButton::sizeHint();
+    const int shown = width_of(text());
+    int widest = shown;
+    for (const QString& choice : choice_texts()) widest = std::max(widest, width_of(choice));
+    hint.rwidth() += widest - shown;
+    return hint;
+}
+
 void DropDownButton::paintEvent(QPaintEvent* event)
 {
     {
@@ -75,7 +90,7 @@ void DropDownButton::paintEvent(QPaintEvent* event)
         painter.setBrush(palette().color(QPalette::Button));
         painter.drawRoundedRect(QRectF(rect()), 4, 4);
     }
-    QPushButton::paintEvent(event);
+    ElidedTextButton::paintEvent(event);
     QPainter painter(this);
     const int side = std::min(MinimumHeight, height());
     const QRect square(width() - side, (height() - side) / 2, side, side);

@@ -1,19 +1,21 @@
 #pragma once
 // The common ground of the kit's drop-downs: a push button at least 40 px high
 // that shows the chosen text on the left and the drop-down mark on the right,
-// and opens its popup when clicked.
+// and opens its popup when clicked. It asks for the room of its longest choice;
+// given less, it shows the chosen text elided, whole in its tool tip.
 //
 // The button's own sheet sets only its shape; its default dark background is
 // painted underneath the sheet's, so a panel's or the shared sheet's
 // "clavory--CustomComboBox { background: ... }" still takes effect.
 
-#include <QPushButton>
+#include <QStringList>
 
 #include "components/combo_popup.h"
+#include "components/elided_text_button.h"
 
 namespace clavory {
 
-class DropDownButton : public QPushButton {
+class DropDownButton : public ElidedTextButton {
     Q_OBJECT
 public:
     static constexpr int MinimumHeight = 40;
@@ -24,7 +26,11 @@ public:
     virtual void show_popup();
     void hide_popup();
 
+    QSize sizeHint() const override;
+
 protected:
+    // The texts the button may come to show: the widest sets its size hint.
+    virtual QStringList choice_texts() const { return {}; }
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -48,6 +48,14 @@ void MetadataComboBox::set_items(const QList<Item>& items)
         if (QAbstractButton* radio = _group->button(item.first)) radio->setText(item.second);
     }
     _show_checked_text();
+    updateGeometry();
+}
+
+QStringList MetadataComboBox::choice_texts() const
+{
+    QStringList texts;
+    for (const QAbstractButton* radio : _group->buttons()) texts.append(radio->text());
+    return texts;
 }
 
 void MetadataComboBox::_show_checked_text()

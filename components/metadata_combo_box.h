@@ -33,6 +33,9 @@ public:
 
     QButtonGroup* button_group() const { return _group; }
 
+protected:
+    QStringList choice_texts() const override;
+
 private:
     void _show_checked_text();
 

@@ -17,6 +17,7 @@
 #include "common/vantor_wrapper.h"
 #include "components/combo_styled_item_delegate.h"
 #include "components/custom_combo_box.h"
+#include "components/elided_text_button.h"
 #include "components/horizontal_line.h"
 #include "components/label.h"
 #include "components/notices/toast_manager.h"
@@ -134,6 +135,7 @@ void ExportAAFDialog::setup_ui()
     cancel_btn = buttons.cancel;
     export_btn = buttons.start;
     connect(cancel_btn, &QPushButton::clicked, this, &ExportAAFDialog::on_cancel);
+    set_escape_button(cancel_btn);
     connect(export_btn, &QPushButton::clicked, this, &ExportAAFDialog::on_export);
     root->addSpacing(163);
     root->addLayout(buttons.layout);

@@ -144,6 +144,7 @@ void ExportProgressDialog::set_content_layout()
     bottom->addWidget(ok, 0, Qt::AlignRight);
     layout->addLayout(bottom);
     connect(ok, &QPushButton::clicked, this, &ExportProgressDialog::on_ok);
+    set_escape_button(ok);  // its one way out: it ends the form under it too
 }
 
 void ExportProgressDialog::set_stylesheet()

@@ -2,11 +2,11 @@
 
 #include <QGridLayout>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include "common/i18n_extensions.h"
 #include "common/utils/platform.h"
 #include "common/validator.h"
+#include "components/elided_text_button.h"
 #include "components/label.h"
 #include "export/export_folder_chooser.h"
 #include "export/export_models.h"
@@ -35,7 +35,7 @@ int ExportTargetRows::build(QGridLayout* form, const QString& initial_name)
     form->setRowMinimumHeight(row, 40);
     location_label = new Label;
     form->addWidget(location_label, row, 0);
-    select_folder_button = new QPushButton;
+    select_folder_button = new ElidedTextButton(Qt::ElideMiddle);
     select_folder_button->setObjectName(QStringLiteral("selectfolder"));
     form->addWidget(select_folder_button, row++, 1);
     return row;

@@ -1,16 +1,18 @@
 #pragma once
 // The rows every export form starts with: the file name (refusing what no file
 // name may hold), the colour tags on macOS and the folder, with the folder's
-// default and its chooser.
+// default and its chooser. The folder button shows the whole folder path,
+// elided in the middle when it is too long for the button (the tool tip then
+// holds it whole).
 
 #include <QList>
 #include <QString>
 
+#include "components/elided_text_button.h"
 #include "export/export_run.h"
 
 class QGridLayout;
 class QLineEdit;
-class QPushButton;
 class QWidget;
 
 namespace clavory {
@@ -37,7 +39,7 @@ public:
     Label* tags_label = nullptr;                     // macOS only
     MultiSelectionCombox* tag_combo_box = nullptr;  // macOS only
     Label* location_label = nullptr;
-    QPushButton* select_folder_button = nullptr;
+    ElidedTextButton* select_folder_button = nullptr;
 
 private:
     QString _directory;

@@ -25,6 +25,7 @@
 #include "common/vantor_wrapper.h"
 #include "components/combo_popup.h"
 #include "components/custom_combo_box.h"
+#include "components/elided_text_button.h"
 #include "components/horizontal_line.h"
 #include "components/label.h"
 #include "components/notices/toast_manager.h"
@@ -274,6 +275,7 @@ void ExportXmlDialog::setup_ui()
     cancel_button = buttons.cancel;
     export_button = buttons.start;
     connect(cancel_button, &QPushButton::clicked, this, &ExportXmlDialog::on_cancel);
+    set_escape_button(cancel_button);
     connect(export_button, &QPushButton::clicked, this, &ExportXmlDialog::on_export);
     root_layout->addWidget(dialog_buttons);
 

@@ -109,6 +109,12 @@ void SettingsDialog::go_to_feedback()
     system_settings->go_to_feedback();
 }
 
+QWidget* SettingsDialog::focus_on_show() const
+{
+    QAbstractButton* page = group->checkedButton();
+    return page ? page : MaskDialog::focus_on_show();
+}
+
 void SettingsDialog::showEvent(QShowEvent* e)
 {
     if (is_macos())

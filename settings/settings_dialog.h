@@ -40,6 +40,9 @@ public:
     PersonalSystemPage* system_settings = nullptr;
 
 protected:
+    // The menu entry of the page shown: the pages' fields are many, and none
+    // of them is where a visit to the settings begins.
+    QWidget* focus_on_show() const override;
     void showEvent(QShowEvent* e) override;
     void _retranslate_ui() override;
 

@@ -65,6 +65,7 @@ void ConflictDialog::_setup_ui()
     buttons_layout->setAlignment(Qt::AlignCenter);
     auto* un_synced_materials_button = new QPushButton(I18nMixin::translate("home_import_exception_unsynced"));
     connect(un_synced_materials_button, &QPushButton::clicked, this, &ConflictDialog::cancel);
+    set_escape_button(un_synced_materials_button);
     un_synced_materials_button->setProperty("style", QStringLiteral("secondary"));
     buttons_layout->addWidget(un_synced_materials_button);
     auto* auto_button = new QPushButton(I18nMixin::translate("home_import_exception_auto_allocate"));

@@ -20,6 +20,7 @@ LoadingDialog::LoadingDialog(QWidget* parent, const QString& text) : MaskDialog(
     layout->addWidget(label);
 
     set_content_alignment(Qt::AlignCenter);
+    set_escape_button(nullptr);  // the work behind it ends it, not the user
     _set_style_sheet();
 }
 

@@ -1,19 +1,54 @@
 #include "components/dialogs/mask_dialog.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCloseEvent>
 #include <QEasingCurve>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QTextEdit>
 
 #include "common/managers/dialog_manager.h"
 #include "common/utils/platform.h"
 #include "components/dialogs/panel_shadow_effect.h"
 
 namespace clavory {
+
+namespace {
+
+// As Qt's own Tab walk decides: a control that shows, is enabled and takes the
+// focus by Tab itself (not through a proxy).
+bool takes_tab_focus(const QWidget* widget)
+{
+    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+           !widget->focusProxy();
+}
+
+// A place to type: a text or number entry that is not read-only.
+bool is_field(const QWidget* widget)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget)) return !line->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget)) return !spin->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget)) return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return !plain->isReadOnly();
+    return false;
+}
+
+bool is_default_button(const QWidget* widget)
+{
+    const auto* button = qobject_cast<const QPushButton*>(widget);
+    return button && (button->isDefault() || button->property("style").toString() == QLatin1String("primary"));
+}
+
+}  // namespace
 
 MaskDialog::MaskDialog(QWidget* parent) : QDialog(parent)
 {
@@ -51,7 +86,7 @@ MaskDialog::MaskDialog(QWidget* parent) : QDialog(parent)
 MaskDialog::~MaskDialog()
 {
     // Destroyed while showing (its window went first): the registry must not keep it.
-    _end_showing();
+    _end_showing(false);
 }
 
 void MaskDialog::set_content_alignment(Qt::Alignment alignment)
@@ -109,6 +144,82 @@ void MaskDialog::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
 }
 
+void MaskDialog::set_escape_button(QAbstractButton* button)
+{
+    _escape_set = true;
+    _escape_button = button;
+}
+
+QList<QWidget*> MaskDialog::panel_focus_chain() const
+{
+    QList<QWidget*> chain;
+    for (QWidget* widget = content->nextInFocusChain(); widget && widget != content;
+         widget = widget->nextInFocusChain()) {
+        if (content->isAncestorOf(widget) && takes_tab_focus(widget)) chain.append(widget);
+    }
+    return chain;
+}
+
+QWidget* MaskDialog::focus_on_show() const
+{
+    const QList<QWidget*> chain = panel_focus_chain();
+    for (QWidget* widget : chain)
+        if (is_field(widget)) return widget;
+    for (QWidget* widget : chain)
+        if (is_default_button(widget)) return widget;
+    return content;
+}
+
+void MaskDialog::_take_focus()
+{
+    QWidget* before = window()->focusWidget();
+    if (before && before != this && !isAncestorOf(before)) {
+        _focus_before = before;
+        // A dialog opened over another one: should the focus's own place be
+        // gone when this one ends, the focus follows that dialog's way back.
+        for (QWidget* up = before->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* dialog = qobject_cast<MaskDialog*>(up)) {
+                _focus_before_dialog = dialog;
+                break;
+            }
+        }
+    }
+    if (QWidget* first = focus_on_show()) first->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* MaskDialog::_focus_return() const
+{
+    if (_focus_before && _focus_before->isVisible() && _focus_before->isEnabled()) return _focus_before;
+    return _focus_before_dialog ? _focus_before_dialog->_focus_return() : nullptr;
+}
+
+void MaskDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (!event->matches(QKeySequence::Cancel) || !_escape_set) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (_escape_button && _escape_button->isVisible() && _escape_button->isEnabled()) _escape_button->click();
+}
+
+// Tab and Backtab reach this from every control inside the dialog: they go
+// round the panel and never on to the window's controls behind the mask.
+bool MaskDialog::focusNextPrevChild(bool next)
+{
+    if (_closed || !isVisible()) return QDialog::focusNextPrevChild(next);
+    QWidget* from = window()->focusWidget();
+    if (!from || !content->isAncestorOf(from)) from = content;
+    for (QWidget* widget = next ? from->nextInFocusChain() : from->previousInFocusChain(); widget && widget != from;
+         widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain()) {
+        if (content->isAncestorOf(widget) && takes_tab_focus(widget)) {
+            widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;  // nothing else in the panel takes the focus: it stays
+}
+
 void MaskDialog::showEvent(QShowEvent* event)
 {
     if (!_registered && !_closed) {
@@ -128,6 +239,7 @@ void MaskDialog::showEvent(QShowEvent* event)
         fade_in->start();
     }
     QDialog::showEvent(event);
+    if (!_closed) _take_focus();
 }
 
 void MaskDialog::closeEvent(QCloseEvent* event)
@@ -144,8 +256,16 @@ void MaskDialog::done(int result)
     QDialog::done(result);
 }
 
-void MaskDialog::_end_showing()
+void MaskDialog::_end_showing(bool give_focus_back)
 {
+    // Before the dialog hides, while the focus still stands inside it; a
+    // dialog over this one that holds the focus keeps it.
+    if (give_focus_back && !_closed) {
+        QWidget* focus = window()->focusWidget();
+        if (!focus || focus == this || isAncestorOf(focus)) {
+            if (QWidget* back = _focus_return()) back->setFocus(Qt::OtherFocusReason);
+        }
+    }
     if (_registered) {
         DialogManager::instance().unregister(_registered_key, this);
         _registered = false;

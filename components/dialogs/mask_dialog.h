@@ -15,15 +15,23 @@
 // dialog has ended) or show(). However the dialog ends (close(), its buttons,
 // Escape, accept(), reject(), done()) it leaves the registry and is deleted:
 // hold it in a QPointer when it may end while you still refer to it.
+//
+// The keyboard: once shown, the dialog holds the window's focus in its panel
+// (focus_on_show() chooses where), Tab and Backtab go round the panel's
+// controls only, Escape does what the dialog's Cancel does (set_escape_button)
+// and, when the dialog ends, the focus goes back where it was before. The
+// window's own shortcuts stay in force.
 
 #include <QColor>
 #include <QDialog>
+#include <QList>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
 
 #include "components/dialogs/dialog_frame.h"
 
+class QAbstractButton;
 class QHBoxLayout;
 
 namespace clavory {
@@ -57,29 +65,53 @@ public:
     // The key the dialog registers under: its class name without namespaces.
     QString registry_key() const;
 
+    // What Escape does. Without a call it ends the dialog. Given a button (the
+    // dialog's Cancel, or the one button that ends it), Escape presses that
+    // button while it shows and is enabled, and does nothing otherwise. Given
+    // null, Escape does nothing: a dialog the user cannot end.
+    void set_escape_button(QAbstractButton* button);
+
     void done(int result) override;
 
     DialogFrame* content = nullptr;  // the panel a subclass fills; object name "root"
     QWidget* window_mask = nullptr;  // the tint over the whole dialog
 
 protected:
+    // Where the focus goes when the dialog shows: the panel's first field (a
+    // text or number entry), else its default button (the "primary" one),
+    // else the panel itself, from where Tab reaches its controls.
+    virtual QWidget* focus_on_show() const;
+    // The controls of the panel that Tab reaches, in Tab order.
+    QList<QWidget*> panel_focus_chain() const;
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
     QHBoxLayout* _h_box_layout = nullptr;  // the dialog's own layout; holds `content` only
 
 private:
     // Unregisters, stops following the window and marks the dialog closed; runs
-    // once, on whichever way out comes first.
-    void _end_showing();
+    // once, on whichever way out comes first. An ending dialog that holds the
+    // focus gives it back; a destroyed one leaves it to its window.
+    void _end_showing(bool give_focus_back = true);
+    void _take_focus();
+    // The widget the focus goes back to: the one it came from, or, when that
+    // one has gone out of sight with the dialog it stood in, that dialog's own.
+    QWidget* _focus_return() const;
 
     Qt::Alignment _content_alignment = Qt::AlignCenter;
     bool _closed = false;
     bool _registered = false;
     QString _registered_key;
     QPointer<QWidget> _watched_window;  // the window whose resizes the dialog follows
+    QPointer<QWidget> _focus_before;    // where the window's focus was when the dialog showed
+    QPointer<MaskDialog> _focus_before_dialog;  // the dialog that focus stood in, if any
+    bool _escape_set = false;
+    QPointer<QAbstractButton> _escape_button;
 };
 
 }  // namespace clavory

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "common/models/list_model.h"
 #include "components/combo_styled_item_delegate.h"
 #include "components/custom_combo_box.h"
+#include "components/drop_down_button.h"
 #include "components/metadata_combo_box.h"
 #include "kit_test_host.h"
 
@@ -391,6 +393,70 @@ TEST(MetadataComboBox, ChoosingARadioButtonShowsItAndCloses)
     EXPECT_FALSE(combo->popup()->isVisible());
     EXPECT_FALSE(combo->button_group()->button(0)->isChecked());
     app_tests::save_screen(host.get(), QStringLiteral("kit_metadata_combo_box"));
+}
+
+// Every drop-down of the kit: it asks for the room of its longest choice, and
+// given less it shows the chosen text elided, whole in its tool tip; the tool
+// tip goes when the text fits again, and one the owner set stays.
+TEST(DropDowns, ShowTheChosenTextWholeOrElided)
+{
+    const QString longest = QStringLiteral("use video for non existent audio");
+    struct Case {
+        const char* name;
+        std::function<DropDownButton*()> make;
+        std::function<void(DropDownButton*)> choose_longest;
+    };
+    const Case cases[] = {
+        {"list",
+         [&] {
+             auto* combo = new CustomComboBox;
+             combo->add_items({QStringLiteral("merge"), longest});
+             return combo;
+         },
+         [](DropDownButton* combo) { static_cast<CustomComboBox*>(combo)->set_current_index(1); }},
+        {"radio buttons", [&] { return new MetadataComboBox({{0, QStringLiteral("merge")}, {1, longest}}); },
+         [](DropDownButton* combo) { static_cast<MetadataComboBox*>(combo)->set_check_id(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        DropDownButton* combo = c.make();
+        layout->addWidget(combo);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+
+        // The short choice is shown, yet the field is sized for the long one.
+        EXPECT_EQ(combo->text(), QStringLiteral("merge"));
+        const QSize hint = combo->sizeHint();
+        EXPECT_GE(hint.width(), combo->fontMetrics().horizontalAdvance(longest) + 52);  // padding 12 + 40
+        c.choose_longest(combo);
+        EXPECT_EQ(combo->sizeHint(), hint) << "choosing does not resize the field";
+        combo->setFixedWidth(combo->sizeHint().width());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(combo->shown_text(), longest);
+        EXPECT_TRUE(combo->toolTip().isEmpty());
+
+        combo->setFixedWidth(150);
+        QCoreApplication::processEvents();
+        const QString shown = combo->shown_text();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+        EXPECT_TRUE(longest.startsWith(shown.chopped(1))) << shown.toStdString();
+        EXPECT_LE(combo->fontMetrics().horizontalAdvance(shown), combo->text_room());
+        EXPECT_EQ(combo->toolTip(), longest);
+        EXPECT_EQ(combo->text(), longest) << "the text stays whole";
+        EXPECT_LT(combo->minimumSizeHint().width(), 150) << "a layout may squeeze it";
+
+        combo->setFixedWidth(400);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(combo->shown_text(), longest);
+        EXPECT_TRUE(combo->toolTip().isEmpty()) << "its own tool tip goes with the ellipsis";
+
+        combo->setToolTip(QStringLiteral("the owner's"));
+        combo->setFixedWidth(150);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(combo->toolTip(), QStringLiteral("the owner's"));
+    }
 }
 
 CLAVORY_APP_TEST_MAIN()

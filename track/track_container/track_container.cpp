@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -66,6 +67,8 @@ TrackContainer::TrackContainer(QWidget* parent) : I18nWidget<GroupFrame>(parent)
     smart_sync_button = new Button(QStringLiteral("Smart sync"), QStringLiteral("smartSync"), this);
     connect(smart_sync_button, &Button::clicked, this, &TrackContainer::smart_sync);
     smart_sync_button->hide();
+    // In no layout: it takes its size again whenever a style sheet or font reaches it.
+    smart_sync_button->installEventFilter(this);
 
     syncer = &VantorWrapper::instance();
     connect(syncer, &VantorWrapper::sync_succeed, this, &TrackContainer::synced);
@@ -88,6 +91,21 @@ void TrackContainer::_retranslate_ui()
     smart_sync_button->setText(translate("home_smart_sync"));
     keep_camera_audio_checkbox->setText(translate("home_track_keep_audio_tips"));
     zoom_label->setText(translate("home_track_zoom"));
+    _fit_smart_sync_button();
+}
+
+bool TrackContainer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == smart_sync_button) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Polish || type == QEvent::StyleChange || type == QEvent::FontChange)
+            _fit_smart_sync_button();
+    }
+    return I18nWidget<GroupFrame>::eventFilter(watched, event);
+}
+
+void TrackContainer::_fit_smart_sync_button()
+{
     smart_sync_button->adjustSize();
     _center_smart_sync_button();
 }

@@ -54,6 +54,7 @@ signals:
     void overall_progress_changed(double overall_progress);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -68,6 +69,7 @@ private:
     void on_overall_progress_changed(double overall_progress);
     void _state_changed();
     void _set_style_sheet();
+    void _fit_smart_sync_button();
     void _center_smart_sync_button();
 
     VantorWrapper* syncer = nullptr;
