@@ -65,6 +65,24 @@ TEST(VersionRule, ShortFormAndDisplay)
     EXPECT_EQ(Updater::current_version_display(), "V 1.9");
 }
 
+// The base address names the service's folder, with or without its final "/":
+// relative references land inside it, absolute ones keep only its origin.
+TEST(ServiceBase, ReferencesResolveInsideTheBaseFolderWithOrWithoutItsFinalSlash)
+{
+    for (const char* base : {"https://svc.example/api", "https://svc.example/api/"}) {
+        SCOPED_TRACE(base);
+        ServiceEndpoint endpoint;
+        endpoint.base = QUrl(QString::fromLatin1(base));
+        EXPECT_EQ(endpoint.resolved("feedback/submit/?device=6").toString(),
+                  "https://svc.example/api/feedback/submit/?device=6");
+        EXPECT_EQ(endpoint.resolved("feedback/singleUpload/?device=6").toString(),
+                  "https://svc.example/api/feedback/singleUpload/?device=6");
+        EXPECT_EQ(endpoint.resolved("/api/version/sync/?device=6").toString(),
+                  "https://svc.example/api/version/sync/?device=6");
+    }
+    EXPECT_EQ(ServiceEndpoint{}.resolved("feedback/submit/?device=6"), QUrl());
+}
+
 QByteArray version_answer(const QString& version, const QJsonValue& status = 200)
 {
     QJsonObject record{{"version_name", version}, {"package_uri", "https://127.0.0.1/package.zip"}, {"md5", "00"}};
