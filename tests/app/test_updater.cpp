@@ -141,6 +141,23 @@ TEST_F(VersionCheck, AnswersOfTheService)
     EXPECT_EQ(information->uri(), "https://127.0.0.1/package.zip");
 }
 
+// Whatever status the service answers with, it is an answer: the check logs the
+// status and ends, and no transport error is logged beside it.
+TEST_F(VersionCheck, EveryHttpStatusIsAnAnswerNotATransportError)
+{
+    ServiceAt service(server);
+    for (const int status : {400, 401, 404, 407, 418, 500, 503}) {
+        SCOPED_TRACE(status);
+        answer(json(version_answer("2.0"), status));
+        update_tests::LogCapture log;
+        const auto [newer, information] = check();
+        EXPECT_FALSE(newer);
+        EXPECT_FALSE(information.has_value());
+        EXPECT_TRUE(log.contains("check for update response status " + std::to_string(status) + "\n")) << log.text();
+        EXPECT_FALSE(log.text().starts_with("error ") || log.contains("\nerror ")) << log.text();
+    }
+}
+
 TEST_F(VersionCheck, RedirectsOnlyWithinTheOrigin)
 {
     ServiceAt service(server);
