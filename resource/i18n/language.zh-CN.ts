@@ -936,6 +936,10 @@
         <translation>个文件无法导入</translation>
     </message>
     <message>
+        <source>player_file_cannot_play</source>
+        <translation>无法播放此文件，它可能已被移动或删除。</translation>
+    </message>
+    <message>
         <source>update_no_download_page</source>
         <translation>此版本没有下载页面。</translation>
     </message>
