@@ -19,6 +19,7 @@
 #include "common/vantor_wrapper.h"
 #include "components/clickable_label.h"
 #include "components/dialogs/conflict_dialog.h"
+#include "components/notices/toast_manager.h"
 #include "config.h"
 #include "common/managers/dialog_manager.h"
 #include "common/managers/group_manager.h"
@@ -54,6 +55,9 @@ void App::setup()
     setup_data_collection();
     connect(&VantorWrapper::instance(), &VantorWrapper::sync_failed, this,
             [this](const SyncInfo& sync_info) { run_guarded([this, &sync_info] { _on_sync_failed(sync_info); }); });
+    // What the bridge refuses while an export runs is told over the window.
+    connect(&VantorWrapper::instance(), &VantorWrapper::action_refused, this,
+            [this](const QString& reason) { ToastManager::instance().show(reason, window()); });
 }
 
 void App::setup_style_sheet()

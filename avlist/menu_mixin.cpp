@@ -90,6 +90,8 @@ void MenuMixin::show_import_loading_dialog(const QStringList& files)
     if (kept.isEmpty()) return;
 
     VantorWrapper& bridge = sdk();
+    // While an export writes, the library takes no import: no dialog, the notice only.
+    if (bridge.refuse_while_exporting("import files")) return;
     QPointer<ImportLoadingDialog> dialog = new ImportLoadingDialog(static_cast<int>(kept.size()), menu_host()->window());
     ImportLoadingDialog* raw = dialog.data();
     QObject::connect(raw, &ImportLoadingDialog::cancelled, &bridge, &VantorWrapper::cancel_import_files);

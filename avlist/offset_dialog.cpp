@@ -345,6 +345,9 @@ qint64 OffsetDialog::offset_ms(int offset_type, double value) const
 
 void OffsetDialog::read_timecode()
 {
+    // While an export writes, the offset is refused with a notice and the dialog
+    // stays, so that the same values can be sent once it has finished.
+    if (sdk().refuse_while_exporting("set offset times")) return;
     if (const auto form = form_value()) {
         const auto [type, value] = *form;
         const int msecs = clamped_offset_msecs(offset_ms(type, value));
@@ -356,6 +359,7 @@ void OffsetDialog::read_timecode()
 
 void OffsetDialog::remove_timecode()
 {
+    if (sdk().refuse_while_exporting("set offset times")) return;
     sdk().set_offset_times(_selection.paths, 0, OffsetType::Seconds);
     set_offset_option(OffsetOption{0, OffsetType::Seconds});
     close();

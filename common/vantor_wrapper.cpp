@@ -132,6 +132,31 @@ void VantorWrapper::with_library(Call&& call)
     if (_library) call(*_library);
 }
 
+template <typename Call>
+void VantorWrapper::with_library_now(Call&& call)
+{
+    run_kept_calls();
+    with_library(std::forward<Call>(call));
+}
+
+void VantorWrapper::with_library_when_free(const char* action, LibraryCall call)
+{
+    if (_exporting.load()) {
+        app_log::info("{} kept for the end of the running export", action);
+        _kept_calls.push_back(std::move(call));
+        return;
+    }
+    with_library_now(call);
+}
+
+void VantorWrapper::run_kept_calls()
+{
+    // Only the GUI thread starts an export, so none starts while these run.
+    if (_kept_calls.empty() || _exporting.load()) return;
+    const std::vector<LibraryCall> calls = std::exchange(_kept_calls, {});
+    for (const LibraryCall& call : calls) with_library(call);
+}
+
 // ---------------------------------------------------------------- import
 
 void VantorWrapper::import_files(const QStringList& paths)
@@ -140,7 +165,7 @@ void VantorWrapper::import_files(const QStringList& paths)
     run->requested = paths;
     run->started.start();
     app_log::info("import files: {}", paths.size());
-    if (!_library) {
+    if (refuse_while_exporting("import files") || !_library) {
         QMetaObject::invokeMethod(this, [this, run] { on_import_finished(run); }, Qt::QueuedConnection);
         return;
     }
@@ -151,7 +176,7 @@ void VantorWrapper::import_files(const QStringList& paths)
     };
     auto on_finish = [this, run] { _worker_calls->post([this, run] { on_import_finished(run); }); };
     const VectorString list = to_library_paths(paths);
-    with_library([&](Vantor& library) { library.importFiles(list, std::move(on_record), std::move(on_finish)); });
+    with_library_now([&](Vantor& library) { library.importFiles(list, std::move(on_record), std::move(on_finish)); });
 }
 
 void VantorWrapper::on_imported(const std::shared_ptr<ImportRun>& run, const MediaFileInfoPtr& record)
@@ -192,14 +217,14 @@ void VantorWrapper::on_import_finished(const std::shared_ptr<ImportRun>& run)
 void VantorWrapper::cancel_import_files()
 {
     app_log::info("cancel import files");
-    with_library([](Vantor& library) { library.cancleImportFiles(); });
+    with_library_when_free("cancel import files", [](Vantor& library) { library.cancleImportFiles(); });
 }
 
 void VantorWrapper::remove_files(const QStringList& files)
 {
     if (refuse_while_exporting("remove files")) return;
     const VectorString list = to_library_paths(files);
-    with_library([&](Vantor& library) { library.removeFiles(list); });
+    with_library_now([&](Vantor& library) { library.removeFiles(list); });
     for (const QString& path : files) _media_infos.remove(path);
     if (_media_infos.empty() && _sync_info) {
         _sync_info.reset();
@@ -213,29 +238,33 @@ void VantorWrapper::remove_files(const QStringList& files)
 
 void VantorWrapper::create_groups(const QStringList& paths)
 {
+    if (refuse_while_exporting("create groups")) return;
     const VectorString list = to_library_paths(paths);
-    with_library([&](Vantor& library) { library.createNewSyncGroups(list); });
+    with_library_now([&](Vantor& library) { library.createNewSyncGroups(list); });
     emit new_group_created(paths);
 }
 
 void VantorWrapper::off_group_ids(const QStringList& paths)
 {
+    if (refuse_while_exporting("group off")) return;
     const VectorString list = to_library_paths(paths);
-    with_library([&](Vantor& library) { library.setGroupIDOffs(list); });
+    with_library_now([&](Vantor& library) { library.setGroupIDOffs(list); });
     emit group_off(paths);
 }
 
 void VantorWrapper::set_group_ids(const QStringList& paths, int group_id)
 {
+    if (refuse_while_exporting("set group ids")) return;
     const VectorString list = to_library_paths(paths);
-    with_library([&](Vantor& library) { library.setGroupIDs(list, group_id); });
+    with_library_now([&](Vantor& library) { library.setGroupIDs(list, group_id); });
     emit group_id_set(paths, group_id);
 }
 
 void VantorWrapper::set_prefer_audio_tcs(const QStringList& paths, bool prefer)
 {
+    if (refuse_while_exporting("set prefer audio tcs")) return;
     const VectorString list = to_library_paths(paths);
-    with_library([&](Vantor& library) { library.setPreferenceAudioTCs(list, prefer); });
+    with_library_now([&](Vantor& library) { library.setPreferenceAudioTCs(list, prefer); });
     emit prefer_audio_tc_changed(paths, prefer);
 }
 
@@ -243,13 +272,14 @@ void VantorWrapper::set_offset_times(const QStringList& paths, int offset_ms, in
 {
     if (refuse_while_exporting("set offset times")) return;
     const VectorString list = to_library_paths(paths);
-    with_library([&](Vantor& library) { library.setOffsetTimes(list, offset_ms); });
+    with_library_now([&](Vantor& library) { library.setOffsetTimes(list, offset_ms); });
     emit offset_changed(paths, offset_ms, offset_type);
 }
 
 void VantorWrapper::read_audio_tcs(const QStringList& paths, double fps, int track_id, int channel_id, int offset)
 {
-    with_library([&](Vantor& library) {
+    if (refuse_while_exporting("read audio tcs")) return;
+    with_library_now([&](Vantor& library) {
         for (const QString& path : paths)
             library.readAudioTC(path.toStdString(), static_cast<float>(fps), track_id, channel_id, offset);
     });
@@ -293,7 +323,7 @@ void VantorWrapper::sync(int sync_type, double fps, bool is_auto_set_group, bool
 SyncInfo VantorWrapper::library_sync(int sync_type)
 {
     SyncInfo result;
-    with_library([&](Vantor& library) { result = library.sync(sync_type); });
+    with_library_now([&](Vantor& library) { result = library.sync(sync_type); });
     return result;
 }
 
@@ -312,24 +342,24 @@ void VantorWrapper::reset_sync_info()
 void VantorWrapper::cancel_sync()
 {
     if (refuse_while_exporting("cancel sync")) return;
-    with_library([](Vantor& library) { library.cancelSync(); });
+    with_library_now([](Vantor& library) { library.cancelSync(); });
 }
 
 void VantorWrapper::resolveIffy(const MapIffyGroups& iffy_files)
 {
     if (refuse_while_exporting("resolve iffy files")) return;
-    with_library([&](Vantor& library) { library.resolveIffy(iffy_files); });
+    with_library_now([&](Vantor& library) { library.resolveIffy(iffy_files); });
 }
 
 void VantorWrapper::set_settings(const SyncSetting& settings)
 {
-    with_library([&](Vantor& library) { library.setSetting(settings); });
+    with_library_when_free("set settings", [settings](Vantor& library) { library.setSetting(settings); });
 }
 
 SyncSetting VantorWrapper::library_settings()
 {
     SyncSetting settings;
-    with_library([&](Vantor& library) { settings = library.getSetting(); });
+    with_library_now([&](Vantor& library) { settings = library.getSetting(); });
     return settings;
 }
 
@@ -346,6 +376,7 @@ bool VantorWrapper::save_as_aaf(const QString& file_path, double frame_rate, boo
 {
     int code = -1;
     with_library([&](Vantor& library) {
+        save_started();
         code = library.saveAsAAF(file_path.toStdString(), static_cast<float>(frame_rate), is_df, aaf_type);
     });
     return code == 0;
@@ -356,6 +387,7 @@ int VantorWrapper::save_as_xml(const QString& file_path, double fps, int width, 
 {
     int code = -1;
     with_library([&](Vantor& library) {
+        save_started();
         code = library.saveAsXML(file_path.toStdString(), static_cast<float>(fps), width, height, audio_rate, is_df, type,
                                  include_synced_clips);
     });
@@ -367,6 +399,7 @@ int VantorWrapper::save_as_fcp_xml(const QString& file_path, double fps, int wid
 {
     int code = -1;
     with_library([&](Vantor& library) {
+        save_started();
         code = library.saveAsFcpXML(file_path.toStdString(), static_cast<float>(fps), width, height, audio_rate, is_df,
                                     is_interlaced_scanning, version, include_synced_clips);
     });
@@ -378,6 +411,7 @@ int VantorWrapper::save_as_davinci(const QString& file_path, double fps, int wid
 {
     int code = -1;
     with_library([&](Vantor& library) {
+        save_started();
         code = library.saveAsDaVinci(file_path.toStdString(), static_cast<float>(fps), width, height, audio_rate, is_df,
                                      is_interlaced_scanning, include_synced_clips);
     });
@@ -413,6 +447,8 @@ void VantorWrapper::set_is_keep_camera_audio(bool keep)
 
 bool VantorWrapper::start_export(const QString& thread_name, std::function<void()> run)
 {
+    // What waited for the last export reaches the library before this one reads it.
+    run_kept_calls();
     bool expected = false;
     if (!_exporting.compare_exchange_strong(expected, true)) {
         app_log::info("export {} refused: an export is running", thread_name.toStdString());
@@ -435,6 +471,8 @@ bool VantorWrapper::start_export(const QString& thread_name, std::function<void(
             app_log::error("export {} ended by an unknown error", name);
         }
         _exporting.store(false);
+        // The calls kept while it ran go to the library now.
+        _worker_calls->post([this] { run_kept_calls(); });
         done->store(true);
     });
     _export_threads.push_back({std::move(thread), std::move(done)});

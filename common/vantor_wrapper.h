@@ -9,10 +9,13 @@
 // reports an import from its worker threads; the bridge hands each report to
 // the GUI thread before it touches anything, so every import signal is emitted
 // on the GUI thread too, in the order of the reports. The export operations may
-// be called from a worker thread; calls into the library never overlap.
+// be called from a worker thread; calls into the library never overlap. The GUI
+// thread never waits for an export: while one runs, its calls into the library
+// are refused or kept for the export's end (see the export guard).
 //
 // Tests replace the bridge with a subclass made by the protected constructor
-// (no library object) and installed with set_instance_for_tests().
+// (no library object), or by the default one (with the library), and installed
+// with set_instance_for_tests().
 
 #include <atomic>
 #include <functional>
@@ -88,10 +91,12 @@ public:
     // emits imported_number(count) and imported({record}); a file that could not
     // be imported is counted too (imported_number) but neither stored nor
     // announced. Then once per call, when files failed, import_failed(count)
-    // (their names and why in the log), and import_finished(paths), files_changed().
+    // (their names and why in the log), and import_finished(paths), files_changed()
+    // (also when an export refuses the import: then with no paths).
     virtual void import_files(const QStringList& paths);
     // Each worker finishes its file and takes no further one; the end of the
-    // import is announced as after a full one.
+    // import is announced as after a full one. Kept for the end of a running
+    // export.
     virtual void cancel_import_files();
     // Removes the files from the library and from media_infos (the sync result
     // goes with the last file), then emits file_removed(files), files_changed().
@@ -123,9 +128,11 @@ public:
     virtual void cancel_sync();
     // The library moves the unresolved files into new groups.
     virtual void resolveIffy(const MapIffyGroups& iffy_files);
-    // Hands the settings to the library.
+    // Hands the settings to the library; while an export runs, once it has
+    // ended (before any later call into the library).
     virtual void set_settings(const SyncSetting& settings);
-    // The settings the library holds now (defaults without a library).
+    // The settings the library holds now (defaults without a library). For
+    // tests; it waits for a running export.
     virtual SyncSetting library_settings();
     // What this build imports with, as the library reports it at run time
     // (the library loads the R3D SDK, or fails to, when it is created).
@@ -183,11 +190,15 @@ public:
     void notify_read_audio_tc();
 
     // ------------------------------------------------------------ export guard
-    // One export at a time, and nothing changes the library's sync result while
-    // an export writes it: while a run holds the guard, remove_files,
-    // set_offset_times, sync (and sync_simple), resolveIffy, cancel_sync and
-    // set_is_keep_camera_audio do nothing but emit action_refused(reason), for
-    // the caller to show as a toast.
+    // One export at a time, and nothing changes the library or its sync result
+    // while an export writes it; the GUI thread never waits for the library
+    // while one runs. While a run holds the guard, import_files, remove_files,
+    // the edits (groups, timecode preference, offsets, reading audio timecode),
+    // sync (and sync_simple), resolveIffy, cancel_sync and
+    // set_is_keep_camera_audio do nothing but emit action_refused(reason), which
+    // the application shows as a toast; set_settings and cancel_import_files are
+    // kept, in order, and reach the library on the GUI thread once the run has
+    // ended, before any later call into it.
     //
     // start_export runs `run` on a new worker thread holding the guard until
     // `run` returns (an exception it lets out is logged and ends the run); it
@@ -199,6 +210,9 @@ public:
     void wait_for_exports();
     // The text a refused action shows: an export is being written.
     static QString export_running_text();
+    // GUI thread: true, with action_refused emitted and `action` logged, while
+    // an export runs; false otherwise.
+    bool refuse_while_exporting(const char* action);
 
     // The track options themselves, not a copy; what a caller writes is what
     // the players read next.
@@ -236,8 +250,13 @@ protected:
     // A bridge with no library object: every library call is skipped.
     explicit VantorWrapper(WithoutLibrary);
 
+    VantorWrapper();
+
     // The library's sync of the given type; an empty result without a library.
     virtual SyncInfo library_sync(int sync_type);
+    // Runs inside each save, with the library's lock held, right before the
+    // library writes (a test holds a save open here).
+    virtual void save_started() {}
 
     MediaInfoMap _media_infos;
     std::optional<SyncInfo> _sync_info;
@@ -252,18 +271,26 @@ protected:
 
 private:
     struct ImportRun;
+    using LibraryCall = std::function<void(Vantor&)>;
 
-    VantorWrapper();
     void take_saved_settings();
-    // Runs a library call with the library's lock held; nothing without a library.
+    // Runs a library call with the library's lock held; nothing without a
+    // library. Any thread; the export runs' saves come this way.
     template <typename Call>
     void with_library(Call&& call);
+    // GUI thread, no export running: the calls kept for the end of the last
+    // export first, then `call`.
+    template <typename Call>
+    void with_library_now(Call&& call);
+    // GUI thread: with_library_now, or, while an export runs, `call` kept for
+    // its end.
+    void with_library_when_free(const char* action, LibraryCall call);
+    // GUI thread: the kept calls, in order, unless an export runs.
+    void run_kept_calls();
     // GUI thread: one report of an import run, and its end.
     void on_imported(const std::shared_ptr<ImportRun>& run, const MediaFileInfoPtr& record);
     void on_import_finished(const std::shared_ptr<ImportRun>& run);
 
-    // True (and action_refused emitted) while an export holds the guard.
-    bool refuse_while_exporting(const char* action);
     // Export threads; finished ones are joined when the next run starts.
     struct ExportThread {
         std::thread thread;
@@ -271,6 +298,7 @@ private:
     };
     std::vector<ExportThread> _export_threads;
     std::atomic<bool> _exporting{false};
+    std::vector<LibraryCall> _kept_calls;  // GUI thread: for the end of the running export
 
     // Grows whenever the sync result is replaced or dropped.
     quint64 _sync_generation = 0;

@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 #include <QUuid>
 
@@ -25,8 +26,12 @@
 #include "common/utils/platform.h"
 #include "common/managers/language_manager.h"
 #include "common/utils/url_opener.h"
+#include "common/vantor_wrapper.h"
 #include "components/clickable_label.h"
+#include "components/notices/toast.h"
+#include "components/notices/toast_manager.h"
 #include "config.h"
+#include "held_export.h"
 #include "main_window.h"
 #include "player/player.h"
 
@@ -189,6 +194,32 @@ TEST_F(MainWindowTest, ALanguageSwitchRetitlesTheMenusAndTheBannerButNotTheWindo
         EXPECT_NE(banner.toImage(), banner_picture) << "the picture changed with the language";
         banner_picture = banner.toImage();
     }
+}
+
+TEST_F(MainWindowTest, WhatTheBridgeRefusesWhileAnExportRunsIsToldOnceOverTheWindow)
+{
+    // Counts the toasts that show.
+    struct ToastCount : QObject {
+        int shown = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && qobject_cast<Toast*>(watched)) ++shown;
+            return false;
+        }
+    } toasts;
+    qApp->installEventFilter(&toasts);
+    VantorWrapper& bridge = VantorWrapper::instance();
+    app_tests::HeldExport export_run(bridge);
+    ASSERT_TRUE(export_run.started);
+    bridge.remove_files({});
+    export_run.end();
+    qApp->removeEventFilter(&toasts);
+    EXPECT_EQ(toasts.shown, 1);
+    QPointer<Toast> shown = ToastManager::instance().info_bar;
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->content, VantorWrapper::export_running_text());
+    EXPECT_EQ(shown->parentWidget(), window.get());
+    shown->close();
 }
 
 TEST_F(MainWindowTest, Gallery)

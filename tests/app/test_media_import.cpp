@@ -33,6 +33,7 @@
 #include "common/vantor_wrapper.h"
 #include "components/notices/toast_manager.h"
 #include "dialog_test_host.h"
+#include "held_export.h"
 #include "media_fixtures.h"
 #include "media_test_host.h"
 
@@ -290,6 +291,27 @@ TEST_F(ImportFlow, CancelStopsTheImport)
     EXPECT_TRUE(cancel_disabled);
     EXPECT_LT(view->paths().size(), files.size());
     EXPECT_EQ(view->paths().size(), sdk().media_infos().size());
+}
+
+TEST_F(ImportFlow, ADropWhileAnExportRunsIsRefusedWithoutADialog)
+{
+    app_tests::HeldExport export_run(sdk());
+    ASSERT_TRUE(export_run.started);
+    int refusals = 0;
+    QObject::connect(&sdk(), &VantorWrapper::action_refused, view, [&] { ++refusals; });
+    DialogWatch watch;
+    drop({media().file("b_cam.mov")});
+    QTest::qWait(50);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(watch.dialogs_seen, 0);
+    EXPECT_EQ(finished, 0);
+    EXPECT_TRUE(sdk().media_infos().empty());
+
+    export_run.end();
+    drop({media().file("b_cam.mov")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, kWaitMs));
+    EXPECT_EQ(names(), QStringList{"b_cam.mov"});
+    EXPECT_EQ(refusals, 1);
 }
 
 TEST(ImportBox, LeftClickAnywhereOnly)

@@ -23,6 +23,7 @@
 #include "common/vantor_wrapper.h"
 #include "components/custom_combo_box.h"
 #include "dialog_test_host.h"
+#include "held_export.h"
 #include "media_test_host.h"
 
 using namespace clavory;
@@ -361,6 +362,33 @@ TEST_F(OffsetDialogTest, SetAndRemoveReachTheBridgeAndReport)
     EXPECT_EQ(seen[0].first, paths);
     EXPECT_EQ(seen[0].second.msecs, 0);
     EXPECT_EQ(seen[0].second.type, OffsetType::Seconds);
+}
+
+TEST_F(OffsetDialogTest, WhileAnExportRunsSetAndRemoveAreRefusedAndTheDialogStays)
+{
+    app_tests::HeldExport export_run(bridge);
+    ASSERT_TRUE(export_run.started);
+    int refusals = 0;
+    QObject::connect(&bridge, &VantorWrapper::action_refused, window.get(), [&] { ++refusals; });
+    QPointer<OffsetDialog> dialog = open({app_tests::record_at("/m/a.mov")});
+    dialog->seconds_box->setValue(2);
+    for (const char* action : {"Set", "Remove Current"}) {
+        SCOPED_TRACE(action);
+        button(dialog, action)->click();
+        app_tests::flush_deletions();
+        ASSERT_FALSE(dialog.isNull());
+        EXPECT_TRUE(bridge.calls.empty());
+        EXPECT_TRUE(reports.empty()) << "the rows keep the offset they had";
+    }
+    EXPECT_EQ(refusals, 2);
+
+    // The values stay for when the export has ended.
+    export_run.end();
+    button(dialog, "Set")->click();
+    ASSERT_EQ(bridge.calls.size(), 1u);
+    EXPECT_EQ(bridge.calls[0].ms, 2000);
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(refusals, 2);
 }
 
 TEST_F(OffsetDialogTest, CancelAndEscapeCloseWithoutEffect)

@@ -19,6 +19,7 @@
 #include "components/toggle_button.h"
 #include "components/track/audio_buttons.h"
 #include "components/track/video_buttons.h"
+#include "held_export.h"
 #include "media_fixtures.h"
 #include "track/track_container/track_container.h"
 #include "track/tracks/buttons_list_widget.h"
@@ -197,6 +198,34 @@ TEST_F(Panel, SmartSyncTakesTheSavedFlagsAndKeepCameraAudioTheHeldOnes)
     // Setting the check state from code starts nothing.
     panel->keep_camera_audio_checkbox->setChecked(true);
     EXPECT_EQ(bridge.syncs.size(), 3u);
+}
+
+TEST_F(Panel, KeepCameraAudioIsRefusedOnceWhileAnExportRunsAndTheBoxSpringsBack)
+{
+    import_day();
+    panel->smart_sync_button->click();
+    panel->keep_camera_audio_checkbox->click();
+    ASSERT_TRUE(bridge.is_keep_camera_audio());
+    app_tests::HeldExport export_run(bridge);
+    ASSERT_TRUE(export_run.started);
+    QSignalSpy refused(&bridge, &VantorWrapper::action_refused);
+    QSignalSpy raised(&bridge, &VantorWrapper::track_options_changed);
+    const std::size_t syncs = bridge.syncs.size();
+
+    panel->keep_camera_audio_checkbox->click();
+    EXPECT_EQ(refused.size(), 1);
+    EXPECT_TRUE(panel->keep_camera_audio_checkbox->isChecked());
+    EXPECT_TRUE(bridge.is_keep_camera_audio());
+    EXPECT_EQ(bridge.syncs.size(), syncs);
+    EXPECT_EQ(raised.size(), 0);
+
+    // Once the export has ended, the click syncs again.
+    export_run.end();
+    panel->keep_camera_audio_checkbox->click();
+    EXPECT_FALSE(panel->keep_camera_audio_checkbox->isChecked());
+    EXPECT_FALSE(bridge.is_keep_camera_audio());
+    EXPECT_EQ(bridge.syncs.size(), syncs + 1);
+    EXPECT_EQ(refused.size(), 1);
 }
 
 TEST_F(Panel, DrawsTheLinearLookAndShowsMutedAndSoloedRows)

@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTest>
 #include <QThread>
 
@@ -306,6 +311,146 @@ TEST_F(BridgeWithLibrary, EditsReachTheLibraryAndComeBackAsSignals)
     EXPECT_TRUE(bridge.media_infos().empty());
     EXPECT_FALSE(bridge.sync_info());
     EXPECT_EQ(bridge.state(), SyncState::Default);
+}
+
+// ---------------------------------------------------------------- while an export writes
+
+namespace {
+
+// A bridge with a library of its own whose saves wait, inside the library's
+// lock, until the test lets them go on. A save left waiting for long goes on by
+// itself and says so, so a call that waits for the lock ends the test as a
+// failure rather than hanging it.
+class HeldSaveBridge : public VantorWrapper {
+public:
+    HeldSaveBridge() { set_instance_for_tests(this); }
+    ~HeldSaveBridge() override
+    {
+        release();
+        wait_for_exports();
+        set_instance_for_tests(nullptr);
+    }
+
+    void release()
+    {
+        std::lock_guard lock(_mutex);
+        _released = true;
+        _changed.notify_all();
+    }
+    bool save_held()
+    {
+        std::lock_guard lock(_mutex);
+        return _held;
+    }
+    bool gave_up_waiting()
+    {
+        std::lock_guard lock(_mutex);
+        return _gave_up;
+    }
+
+protected:
+    void save_started() override
+    {
+        std::unique_lock lock(_mutex);
+        _held = true;
+        _gave_up = !_changed.wait_for(lock, std::chrono::seconds(30), [this] { return _released; });
+        _held = false;
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _held = false, _released = false, _gave_up = false;
+};
+
+class BridgeWhileExporting : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { common_tests::test_app(); }
+
+    void SetUp() override
+    {
+        if (!media().made) GTEST_SKIP() << "ffmpeg is not on PATH";
+        bridge = std::make_unique<HeldSaveBridge>();
+        recorder.listen(*bridge);
+    }
+
+    std::unique_ptr<HeldSaveBridge> bridge;
+    Recorder recorder;
+};
+
+}  // namespace
+
+TEST_F(BridgeWhileExporting, GuiCallsNeverWaitForTheSaveAndLeaveTheLibraryAlone)
+{
+    const Media& m = media();
+    VantorWrapper& b = *bridge;
+    b.import_files({m.cam_a, m.recorder});
+    ASSERT_TRUE(recorder.wait_for("files_changed"));
+    b.sync(SyncType::TimeCode);
+    ASSERT_TRUE(b.sync_info());
+    const double length = b.sync_info()->length;
+    const MediaFileInfoPtr cam = b.media_infos().value(m.cam_a);
+    const int16_t cam_group = cam->groupID;
+    SyncSetting settings = b.library_settings();
+    settings.unnamedTrackSubrolePrefix = "pushed during the export";
+
+    fixtures::TempDir out;
+    const QString target = q(out.file("held.xml"));
+    std::atomic<int> saved{-1};
+    ASSERT_TRUE(b.start_export("held save", [&] {
+        saved = b.save_as_xml(target, 25, 1920, 1080, 48000, false, 0, false);
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bridge->save_held(); }, kWaitMs));
+    int refusals = 0;
+    QObject::connect(&b, &VantorWrapper::action_refused, &recorder.context, [&] { ++refusals; });
+    recorder.events.clear();
+
+    struct Row {
+        const char* name;
+        std::function<void()> call;
+        bool refused;  // otherwise kept for the end of the export
+    };
+    const Row rows[] = {
+        {"drop files", [&] { b.import_files({m.cam_b}); }, true},
+        {"cancel import", [&] { b.cancel_import_files(); }, false},
+        {"remove", [&] { b.remove_files({m.cam_a}); }, true},
+        {"new group", [&] { b.create_groups({m.cam_a, m.recorder}); }, true},
+        {"set group", [&] { b.set_group_ids({m.cam_a}, 7); }, true},
+        {"group off", [&] { b.off_group_ids({m.cam_a}); }, true},
+        {"timecode preference", [&] { b.set_prefer_audio_tcs({m.cam_a}, !cam->isPreferenceAudioTC); }, true},
+        {"offset", [&] { b.set_offset_times({m.cam_a}, 500, 1); }, true},
+        {"read audio timecode", [&] { b.read_audio_tcs({m.recorder}, 0, 0, 0, 0); }, true},
+        {"sync", [&] { b.sync(SyncType::TimeCode); }, true},
+        {"keep camera audio", [&] { b.set_is_keep_camera_audio(!b.is_keep_camera_audio()); }, true},
+        {"unresolved files", [&] { b.resolveIffy({{1, {m.cam_a.toStdString()}}}); }, true},
+        {"conflict dialog's cancel", [&] { b.cancel_sync(); }, true},
+        {"sync settings' Done", [&] { b.set_settings(settings); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int before = refusals;
+        row.call();
+        EXPECT_EQ(refusals - before, row.refused ? 1 : 0);
+    }
+    // The drop still ends once, with nothing imported; nothing else was announced.
+    ASSERT_TRUE(recorder.wait_for("files_changed"));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"finished ", "files_changed"}));
+    EXPECT_TRUE(bridge->save_held()) << "a call waited for the save";
+    EXPECT_FALSE(bridge->gave_up_waiting());
+    EXPECT_TRUE(b.is_exporting());
+
+    bridge->release();
+    b.wait_for_exports();
+    EXPECT_FALSE(bridge->gave_up_waiting()) << "a call waited for the save";
+    EXPECT_EQ(saved.load(), 0);
+    EXPECT_TRUE(QFileInfo(target).size() > 0);
+    // Nothing refused reached the library; what was kept did, before the next call.
+    EXPECT_EQ(b.media_infos().size(), 2);
+    EXPECT_EQ(cam->groupID, cam_group);
+    EXPECT_EQ(cam->offsetTime, 0);
+    EXPECT_EQ(b.sync_info()->length, length);
+    EXPECT_EQ(b.library_settings().unnamedTrackSubrolePrefix, settings.unnamedTrackSubrolePrefix);
+    b.remove_files(b.media_infos().keys());
 }
 
 // ---------------------------------------------------------------- without the library

@@ -310,13 +310,14 @@ private:
     }
 
     // Video-like items (pauses, video and clips holding video) sit on whole frames
-    // of their container, counted from its start, and last whole frames.
+    // of their container, counted from its start, and last whole frames; in the
+    // DaVinci flavour every item does.
     void walkItems(const pugi::xml_node& holder, const Ratio& parentAbs, const Ratio& parentStart, const Frame& frame,
                    bool checkDurations)
     {
         for (const pugi::xml_node& child : holder.children()) {
             const std::string_view name = child.name();
-            if (name == "spine") {
+            if (name == "spine" || name == "mc-angle") {
                 walkItems(child, parentAbs, parentStart, frame, checkDurations);
                 checkSpine(child, frame);
                 continue;
@@ -328,21 +329,37 @@ private:
             const bool timed = params_.version == kDaVinci || videoLike;
             if (timed && !frame.onGrid(abs))
                 fail(where(child) + " is not on a frame: at " + show(abs) + " from its container's start");
-            const bool durationTimed = params_.version == kDaVinci ? name == "video" : videoLike;
-            if (checkDurations && durationTimed && !frame.onGrid(attrTime(child, "duration")))
+            if (checkDurations && timed && !frame.onGrid(attrTime(child, "duration")))
                 fail(where(child) + " does not last whole frames: " + child.attribute("duration").value());
+            if (params_.version == kDaVinci) checkWrappedSound(child);
             walkItems(child, abs, attrTime(child, "start"), frame, checkDurations);
         }
     }
 
-    // A spine plays its items one after the other, each whole frames of its container.
+    // A DaVinci clip of sound is as long as the sound it wraps, and starts with it.
+    void checkWrappedSound(const pugi::xml_node& item)
+    {
+        const std::string_view name = item.name();
+        if ((name != "clip" || item.child("video")) && name != "audio") return;
+        for (const pugi::xml_node& audio : item.children("audio")) {
+            if (!(attrTime(audio, "offset") == attrTime(item, "start")) ||
+                !(attrTime(audio, "duration") == attrTime(item, "duration")))
+                fail(where(audio) + " plays " + audio.attribute("offset").value() + " for " +
+                     audio.attribute("duration").value() + " inside " + where(item) + " of " +
+                     item.attribute("start").value() + " for " + item.attribute("duration").value());
+        }
+    }
+
+    // A spine, like a multicam angle, plays its items one after the other, each whole
+    // frames of its container.
     void checkSpine(const pugi::xml_node& spine, const Frame& frame)
     {
         pugi::xml_node previous;
         for (const pugi::xml_node& child : spine.children()) {
             if (!isItem(child.name())) continue;
             if (!frame.onGrid(attrTime(child, "duration")))
-                fail(where(child) + " in a spine does not last whole frames: " + child.attribute("duration").value());
+                fail(where(child) + " in a " + spine.name() + " does not last whole frames: " +
+                     child.attribute("duration").value());
             if (previous) {
                 const Ratio end = attrTime(previous, "offset") + attrTime(previous, "duration");
                 if (!(end == attrTime(child, "offset")))
@@ -350,6 +367,48 @@ private:
                          child.attribute("offset").value() + ", previous ends " + show(end));
             }
             previous = child;
+        }
+    }
+
+    // The end of the last item of a spine or angle (nothing when it holds no item).
+    static std::optional<Ratio> lastEnd(const pugi::xml_node& holder)
+    {
+        std::optional<Ratio> end;
+        for (const pugi::xml_node& child : holder.children())
+            if (isItem(child.name())) end = attrTime(child, "offset") + attrTime(child, "duration");
+        return end;
+    }
+
+    // A spine starts where its container's timeline does: no hole before its first item.
+    void checkSpineStart(const pugi::xml_node& container, const Ratio& origin)
+    {
+        for (const pugi::xml_node& item : container.child("spine").children()) {
+            if (!isItem(item.name())) continue;
+            if (!(attrTime(item, "offset") == origin))
+                fail(where(item) + " opens its spine at " + item.attribute("offset").value() + ", its timeline at " +
+                     show(origin));
+            return;
+        }
+    }
+
+    // The angles of a multicam end together, where the multicam clip that shows them does.
+    void checkAngleEnds(const pugi::xml_node& multicam)
+    {
+        std::optional<Ratio> common;
+        for (const pugi::xml_node& angle : multicam.children("mc-angle")) {
+            const auto end = lastEnd(angle);
+            if (!end) continue;
+            if (common && !(*common == *end))
+                fail(where(angle) + " ends at " + show(*end) + ", another angle at " + show(*common));
+            common = end;
+        }
+        const SyncType type = info_.setting.syncType;
+        if (!common || (type != SyncType::TC && type != SyncType::TC_Date)) return;
+        for (const pugi::xpath_node& found : doc_.select_nodes("//mc-clip")) {
+            const pugi::xml_node mc = found.node();
+            if (idNodes_[mc.attribute("ref").value()].child("multicam") != multicam) continue;
+            const Ratio end = attrTime(multicam, "tcStart") + attrTime(mc, "duration");
+            if (!(end == *common)) fail("the angles end at " + show(*common) + ", the multicam clip at " + show(end));
         }
     }
 
@@ -364,11 +423,8 @@ private:
         if (!frame->onGrid(origin)) fail(where(container) + " starts off the frame grid: " + show(origin));
         if (container.attribute("duration") && !frame->onGrid(attrTime(container, "duration")))
             fail(where(container) + " does not last whole frames");
-        for (const pugi::xml_node& child : container.children()) {
-            if (std::string_view(child.name()) == "spine" || std::string_view(child.name()) == "mc-angle")
-                walkItems(child, Ratio{}, origin, *frame, true);
-            if (std::string_view(child.name()) == "spine") checkSpine(child, *frame);
-        }
+        walkItems(container, Ratio{}, origin, *frame, true);
+        if (std::string_view(container.name()) == "multicam") checkAngleEnds(container);
     }
 
     void checkContainers()
@@ -378,6 +434,9 @@ private:
         for (const pugi::xpath_node& found : doc_.select_nodes("//sync-clip")) checkContainer(found.node(), "start");
         for (const pugi::xpath_node& found : doc_.select_nodes("/fcpxml/library/event/clip[spine]"))
             checkContainer(found.node(), "start");
+        for (const char* query : {"//project/sequence", "//sync-clip", "/fcpxml/library/event/clip[spine]"})
+            for (const pugi::xpath_node& found : doc_.select_nodes(query))
+                checkSpineStart(found.node(), attrTime(found.node(), query[2] == 'p' ? "tcStart" : "start"));
         for (const pugi::xpath_node& found : doc_.select_nodes("//mc-clip")) {
             const pugi::xml_node mc = found.node();
             const pugi::xml_node multicam = idNodes_[mc.attribute("ref").value()].child("multicam");
@@ -387,6 +446,9 @@ private:
         }
     }
 
+    // Every time of a DaVinci document sits on the frame grid of its container's format,
+    // the timelines' at the export rate, an event clip's at its own (the export rate for
+    // a format without one).
     void checkDaVinciGrid()
     {
         const auto frame = frameOfRate(params_.fps);
@@ -396,11 +458,27 @@ private:
                 const pugi::xml_node container = found.node();
                 const Ratio origin = attrTime(container, "tcStart");
                 if (!frame->onGrid(origin)) fail(where(container) + " starts off the frame grid");
-                for (const pugi::xml_node& child : container.children()) {
-                    if (std::string_view(child.name()) == "spine" || std::string_view(child.name()) == "mc-angle")
-                        walkItems(child, Ratio{}, origin, *frame, true);
-                    if (std::string_view(child.name()) == "spine") checkSpine(child, *frame);
-                }
+                walkItems(container, Ratio{}, origin, *frame, true);
+                if (std::string_view(query) == "//multicam") checkAngleEnds(container);
+            }
+        }
+        // Timeline offsets carry the sync start only in timecode syncs.
+        const pugi::xml_node sequence = doc_.select_node("//project/sequence").node();
+        const SyncType type = info_.setting.syncType;
+        const bool carriesStart = type == SyncType::TC || type == SyncType::TC_Date;
+        checkSpineStart(sequence, carriesStart ? attrTime(sequence, "tcStart") : Ratio{});
+        for (const char* query : {"/fcpxml/library/event/sync-clip", "/fcpxml/library/event/clip"}) {
+            for (const pugi::xpath_node& found : doc_.select_nodes(query)) {
+                const pugi::xml_node clip = found.node();
+                const Frame clipFrame = containerFrame(clip).value_or(*frame);
+                const Ratio origin = attrTime(clip, "start");
+                // A sync clip's start is its timeline's; an event clip's is where it starts in its media.
+                if (clip.child("spine") && !clipFrame.onGrid(origin))
+                    fail(where(clip) + " starts off the frame grid: " + show(origin));
+                if (!clipFrame.onGrid(attrTime(clip, "duration")))
+                    fail(where(clip) + " does not last whole frames: " + clip.attribute("duration").value());
+                checkWrappedSound(clip);
+                walkItems(clip, Ratio{}, origin, clipFrame, true);
             }
         }
     }

@@ -316,6 +316,32 @@ FilePtr generatedCamera(const std::string& name, int64_t num, int64_t den, int64
     return file;
 }
 
+FilePtr generatedSound(const std::string& name, const SoundSpec& spec)
+{
+    const std::string path = std::filesystem::absolute("generated_" + name + ".wav").string();
+    if (!std::filesystem::exists(path)) {
+        const std::string partial = path + ".part" + std::to_string(::getpid()) + ".wav";
+        std::vector<std::string> args{"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=" +
+                                                               std::to_string(spec.sampleRate),
+                                      "-af", "atrim=end_sample=" + std::to_string(spec.samples), "-ac",
+                                      std::to_string(spec.channels), "-c:a", "pcm_s24le", "-write_bext", "1",
+                                      "-metadata", "time_reference=" + std::to_string(spec.timeReference)};
+        if (!spec.speed.empty()) args.insert(args.end(), {"-metadata", "description=" + spec.speed});
+        if (spec.rf64) args.insert(args.end(), {"-rf64", "always"});
+        args.insert(args.end(), {"-f", "wav", partial});
+        const bool made = fixtures::runFfmpeg(args);
+        std::error_code ec;
+        if (made) std::filesystem::rename(partial, path, ec);
+        std::filesystem::remove(partial, ec);
+        if (!std::filesystem::exists(path)) return nullptr;
+    }
+    auto file = std::make_shared<MediaFileInfo>();
+    FfmpegDecoder decoder(path);
+    if (decoder.getMediaFileInfo(file, 0, 0, false, MXFImportAudioType::All) != 0) return nullptr;
+    file->file = fileName(path);
+    return file;
+}
+
 int64_t mediaFrameCount(const MediaFileInfo& file, int64_t num, int64_t den)
 {
     {
@@ -431,6 +457,119 @@ std::optional<DayCase> makeDay(Day day)
     }
     }
     return std::nullopt;
+}
+
+std::string shootName(Shoot shoot)
+{
+    switch (shoot) {
+    case Shoot::EventBetweenFrames: return "EventBetweenFrames";
+    case Shoot::FilmCutToWholeFrames: return "FilmCutToWholeFrames";
+    case Shoot::DefaultRateDay: return "DefaultRateDay";
+    case Shoot::SubFrameStart: return "SubFrameStart";
+    }
+    return "Shoot";
+}
+
+namespace {
+
+// A recorder's file with a speed line of 25 fps starting `start` after midnight (sample exact).
+FilePtr recorderSound(const std::string& name, const Time& start, double seconds,
+                      const std::string& speed = "sSPEED=025.00-ND")
+{
+    SoundSpec spec;
+    spec.samples = std::llround(seconds * spec.sampleRate);
+    spec.timeReference = static_cast<uint64_t>(start.rescale(spec.sampleRate));
+    spec.speed = speed;
+    return generatedSound(name, spec);
+}
+
+}  // namespace
+
+std::optional<SyncInfo> makeShoot(Shoot shoot)
+{
+    SyncSetting setting;
+    setting.syncType = SyncType::TC;
+    setting.autoMuteAudioTCChannel = true;
+    SyncBuilder builder(setting);
+    // A group whose files show on the video tracks and audio lanes given (-1: none).
+    struct Member {
+        FilePtr file;
+        int videoTrack;
+        int audioLane;
+    };
+    const auto addGroup = [&](const std::vector<Member>& members) {
+        std::vector<FilePtr> files;
+        for (const Member& m : members) files.push_back(m.file);
+        builder.addGroup(files);
+        for (const Member& m : members) {
+            if (m.videoTrack >= 0) builder.placeVideo(m.file, static_cast<size_t>(m.videoTrack));
+            if (m.audioLane >= 0) builder.placeAudio(m.file, 0, static_cast<size_t>(m.audioLane));
+        }
+    };
+
+    // Sound without a frame rate of its own: it has no timecode either, so it is laid out on its own.
+    SoundSpec plain;
+    plain.samples = 360000;  // 7.5 s at 48 kHz: between two frames at 25, 23.976 and 29.97
+    plain.timeReference = uint64_t{1728000000} + 12345;
+    SoundSpec rf64;
+    rf64.sampleRate = 96000;
+    rf64.samples = 288000;  // 3.000 s
+    rf64.channels = 1;
+    rf64.timeReference = 3456000123;
+    rf64.rf64 = true;
+    auto plainSound = generatedSound("no_speed_bwf", plain);
+    auto rf64Sound = generatedSound("no_speed_rf64", rf64);
+    if (!plainSound || !rf64Sound) return std::nullopt;
+
+    int untimedLane = 1;  // the sounds without a frame rate go on this audio lane, after the shoot's groups
+    switch (shoot) {
+    case Shoot::EventBetweenFrames: {
+        auto df = generatedCamera("event_df", 30000, 1001, 300, "10:00:00;00");
+        auto pal = generatedCamera("event_pal", 25, 1, 250, "10:00:00:00");
+        if (!df || !pal) return std::nullopt;
+        auto sound = recorderSound("event_sound", df->getStartTime() + Time(1, 2), 28);
+        if (!sound) return std::nullopt;
+        addGroup({{df, 0, 0}, {pal, 1, 1}, {sound, -1, 2}});
+        untimedLane = 2;
+        break;
+    }
+    case Shoot::FilmCutToWholeFrames: {
+        auto film = generatedCamera("film500", 24000, 1001, 500, "10:00:00:05");
+        auto pal = generatedCamera("film500_next", 25, 1, 250, "10:00:59:00");
+        auto sound = recorderSound("film500_sound", Time(36035, 1), 40);
+        if (!film || !pal || !sound) return std::nullopt;
+        addGroup({{film, 0, 0}, {pal, 0, 0}, {sound, -1, 1}});
+        break;
+    }
+    case Shoot::DefaultRateDay: {
+        auto pal = generatedCamera("default_pal", 25, 1, 300, "10:00:01:07");
+        auto df = generatedCamera("default_df", 30000, 1001, 330, "10:00:14;12");
+        auto film = generatedCamera("default_film", 24000, 1001, 240, "10:00:19:11");
+        auto film2 = generatedCamera("default_film2", 24000, 1001, 600, "11:00:02:03");
+        auto pal2 = generatedCamera("default_pal2", 25, 1, 300, "11:00:27:13");
+        auto sound = recorderSound("default_sound", Time(36000, 1) + Time(3, 10), 30);
+        auto sound2 = recorderSound("default_sound2", Time(39600, 1) + Time(7, 100), 30, "sSPEED=023.976-ND");
+        if (!pal || !df || !film || !film2 || !pal2 || !sound || !sound2) return std::nullopt;
+        addGroup({{pal, 0, 0}, {df, 0, 0}, {film, 1, 0}, {sound, -1, 1}});
+        addGroup({{film2, 0, 0}, {pal2, 0, 0}, {sound2, -1, 1}});
+        untimedLane = 2;
+        break;
+    }
+    case Shoot::SubFrameStart: {
+        auto first = generatedCamera("sub24", 24, 1, 240, "10:00:00:23");
+        auto second = generatedCamera("sub24_next", 24, 1, 120, "10:01:00:00");
+        if (!first || !second) return std::nullopt;
+        auto sound = recorderSound("sub24_sound", first->getStartTime() + Time(1, 2), 12);
+        auto sound2 = recorderSound("sub24_sound2", second->getStartTime() - Time(1, 2), 8);
+        if (!sound || !sound2) return std::nullopt;
+        addGroup({{first, 0, 0}, {sound, -1, 1}});
+        addGroup({{second, 0, 0}, {sound2, -1, 1}});
+        break;
+    }
+    }
+    addGroup({{plainSound, -1, untimedLane}});
+    addGroup({{rf64Sound, -1, untimedLane}});
+    return builder.build(false);
 }
 
 std::string formatDtdProblems(const std::string& dtdFile, const std::string& path)

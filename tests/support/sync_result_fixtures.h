@@ -91,6 +91,22 @@ private:
 FilePtr generatedCamera(const std::string& name, int64_t num, int64_t den, int64_t frames,
                         const std::string& timecode);
 
+// A recorder's broadcast-wave file made with ffmpeg in the working folder: `samples`
+// samples of a sine at sampleRate, 24-bit PCM of `channels` channels, a bext chunk with
+// the time reference and, when speed is not empty, the speed line (such as
+// "sSPEED=025.00-ND"); RF64 when rf64 is set. Read with the library's decoder, as an
+// import would: without a speed line the file has no frame rate and no timecode. Null
+// when the sound could not be made or read.
+struct SoundSpec {
+    int32_t sampleRate = 48000;
+    int64_t samples = 0;
+    int16_t channels = 2;
+    uint64_t timeReference = 0;
+    std::string speed;
+    bool rf64 = false;
+};
+FilePtr generatedSound(const std::string& name, const SoundSpec& spec);
+
 // Whole frames of a file's media at num/den: ffprobe's count for generated media, else
 // the record's exact video length (or its length in seconds, known to the microsecond),
 // the last partial frame dropped.
@@ -114,6 +130,19 @@ std::vector<Day> allDays();
 std::string dayName(Day day);
 // Nothing when the media could not be made.
 std::optional<DayCase> makeDay(Day day);
+
+// Shoots of generated cameras and sound where times fall between the frames of the
+// timeline, each with two sounds that have no frame rate of their own (a broadcast wave
+// without a speed line, an RF64 file at 96 kHz) in groups of their own; groups packed.
+enum class Shoot {
+    EventBetweenFrames,    // a 25 fps camera 0.9 frame after a 29.97 DF camera of its group
+    FilmCutToWholeFrames,  // a 500-frame 23.976 clip between pauses of one video track
+    DefaultRateDay,        // 25, 29.97 DF and 23.976 cameras with 30 s sounds, several clips a track
+    SubFrameStart,         // the sync starts 23 frames into a second of a 24 fps camera
+};
+std::string shootName(Shoot shoot);
+// Nothing when the media could not be made.
+std::optional<SyncInfo> makeShoot(Shoot shoot);
 
 // xmllint's complaints about the file against the DTD dtdFile (such as "xmeml-dtd/xmeml-v4.dtd")
 // of the folder the build names in CLAVORY_FORMAT_DTD_DIR; empty when it validates. When the build

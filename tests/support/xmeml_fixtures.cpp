@@ -113,10 +113,16 @@ FileExpectation expectFile(const MediaFileInfo& file, float sequenceFps)
     const float fps = file.frameRate < 23.0f ? sequenceFps : file.frameRate;
     const RefRate rate = refRate(fps).value_or(RefRate{0, 1, 0, false});
     const auto& bwf = file.timeCode.bwf;
+    // A broadcast wave with a timecode rate of its own counts its frames to the nearest;
+    // sound without one (no speed line) holds the whole frames its samples fill.
+    const bool ownRate = bwf.rate.num > 0;
     int64_t duration = 0;
-    if (bwf.isWave && bwf.sampleRate > 0 && bwf.sampleCount > 0)
+    if (bwf.isWave && bwf.sampleRate > 0 && bwf.sampleCount > 0 && ownRate)
         duration = roundRatio(static_cast<__int128>(bwf.sampleCount) * rate.num,
                               static_cast<__int128>(bwf.sampleRate) * rate.den);
+    else if (bwf.isWave && bwf.sampleRate > 0 && bwf.sampleCount > 0)
+        duration = static_cast<int64_t>(static_cast<__int128>(bwf.sampleCount) * rate.num /
+                                        (static_cast<__int128>(bwf.sampleRate) * rate.den));
     else if (bwf.isWave)
         duration = units(Time::fromSeconds(file.fileDuration), rate);
     else

@@ -40,6 +40,38 @@ TEST(FcpxmlConform, SubFrameSyncStartKeepsEveryItemOnItsFrame)
     for (const std::string& problem : checkDocument(doc, info, params)) ADD_FAILURE() << problem;
 }
 
+TEST(FcpxmlConform, StartLateInItsFrameOpensTheSpineWithAPause)
+{
+    // A 24 fps camera starts the sync 23 frames into a second: 0.958 of a 25 fps frame, 0.87 of a
+    // 23.976 one. Its picture goes to the next frame; a pause holds the one before it.
+    auto camera = makeMovie("/m/A001.mov", 24, false, "10:00:00:23", 10, {2});
+    auto sound = makeWave("/m/R001.WAV", 25, false, camera->getStartTime() + Time(1, 2), 12, 2);
+    SyncSetting setting;
+    setting.syncType = SyncType::TC;
+    SyncBuilder builder(setting);
+    builder.addGroup({camera, sound});
+    builder.placeVideo(camera, 0);
+    builder.placeAudio(sound, 0, 0);
+    const SyncInfo info = builder.build(true);
+    for (int32_t version : {kV15, kV16, kV17}) {
+        for (auto [fps, frame] : {std::pair{25.0f, "1/25s"}, std::pair{23.976f, "1001/24000s"}}) {
+            SCOPED_TRACE(std::to_string(version) + " at " + frame);
+            ExportParams params;
+            params.version = version;
+            params.fps = fps;
+            params.linear = true;
+            pugi::xml_document doc;
+            ASSERT_TRUE(exportAndLoad(info, params, "conform_late_start.fcpxml", doc));
+            const pugi::xml_node sequence = doc.select_node("//sequence").node();
+            EXPECT_EQ(values(sequence, "spine/*/@name"), (Strings{"Pause", "A001", "Pause"}));
+            EXPECT_EQ(values(sequence, "spine/gap[1]/@offset"), values(sequence, "@tcStart"));
+            EXPECT_EQ(values(sequence, "spine/gap[1]/@duration"), Strings{frame});
+            // Every clip on the frame nearest its exact place, the sound within a frame of it.
+            for (const std::string& problem : checkDocument(doc, info, params)) ADD_FAILURE() << problem;
+        }
+    }
+}
+
 TEST(FcpxmlConform, SubFrameRecordingBecomesAnAssetClipOrAWholeFrameClip)
 {
     const Time start = Time(36000, 1) + Time(12, 1000);

@@ -144,6 +144,41 @@ TEST(XmemlClipItems, WaveDurationsRoundOthersTruncate)
     }
 }
 
+TEST(XmemlClipItems, SoundWithoutFrameRateHoldsItsWholeFrames)
+{
+    // An RF64 recording without a speed line: 288,000 samples at 96 kHz, 3.000 s, no timecode rate.
+    sync_fixtures::AudioSpec audio;
+    audio.channels = 1;
+    audio.sampleRate = 96000;
+    auto sound = sync_fixtures::makeWave("/media/S001.WAV", 25, false, Time(), 3, audio);
+    auto& bwf = sound->timeCode.bwf;
+    bwf.rate = {};
+    bwf.valid = false;
+    bwf.status = "invalid_or_missing_rate";
+    sound->timeCode.fileTC.clear();
+    sound->timeCode.fileTcFPS = 0;
+    struct Row {
+        float fps;
+        bool isDF;
+        const char* frames;
+    };
+    for (const Row& row : {Row{23.976f, false, "71"}, Row{29.97f, true, "89"}, Row{25, false, "75"}}) {
+        SCOPED_TRACE(row.fps);
+        ExportParams params = timelineOnly();
+        params.fps = row.fps;
+        params.isDF = row.isDF;
+        const SyncInfo info = single(sound);
+        pugi::xml_document doc;
+        ASSERT_TRUE(writeAndLoad(info, params, "clip_no_speed.xml", doc));
+        EXPECT_EQ(texts(doc, "//file[name]/duration"), std::vector<std::string>{row.frames});
+        const pugi::xml_node item = doc.select_node("//sequence//clipitem").node();
+        EXPECT_STREQ(item.child("in").text().get(), "0");
+        EXPECT_STREQ(item.child("out").text().get(), row.frames);
+        EXPECT_STREQ(item.child("end").text().get(), row.frames);
+        EXPECT_TRUE(checkDocument(doc, info, params, {}).empty());
+    }
+}
+
 TEST(XmemlClipItems, MasterClipSpansItsMediaAndSilencesTimecodeChannel)
 {
     auto r = makeWave("/media/R001.WAV", 25, false, Time(36000, 1), 20, 3, 3);

@@ -120,6 +120,11 @@ void TrackContainer::smart_sync()
 
 void TrackContainer::keep_camera_audio_state_changed()
 {
+    // Refused while an export runs: the box goes back to what the bridge holds.
+    if (syncer->refuse_while_exporting("keep camera audio")) {
+        keep_camera_audio_checkbox->setChecked(syncer->is_keep_camera_audio());
+        return;
+    }
     const bool keep = keep_camera_audio_checkbox->checkState() == Qt::Checked;
     syncer->set_is_keep_camera_audio(keep);
     syncer->sync(syncer->sync_type(), syncer->fps(), syncer->is_auto_set_group(), syncer->is_linear_time_mode(), keep);

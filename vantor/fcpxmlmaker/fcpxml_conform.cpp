@@ -343,6 +343,17 @@ void Conformer::applyItem(ConformRecord& r, const Time& parentAbs, const Time& p
     const bool isSpine = name == "spine";
     for (size_t i = 0; i < r.children.size(); ++i) {
         ConformRecord& child = r.children[i];
+        // A spine starts with its container. When the sub-frame part of the start moves
+        // the first item onto a later frame, a pause of that length comes before it: the
+        // item keeps the frame nearest its exact place, in step with the sound beside it.
+        if (isSpine && i == 0 && child.isItem && r.absStart < child.absStart) {
+            Node gap = r.node.insert_child_before("gap", child.node);
+            setAttr(gap, "name", "Pause");
+            setTime(gap, "offset", r.startAttr);
+            setTime(gap, "duration", child.absStart - r.absStart);
+            setTime(gap, "start", kGapStart);
+            gap.append_child("metadata");
+        }
         // A spine plays its items one after another: a pause starts where the
         // item before it ends, and a pause before an item ends where it starts.
         if (isSpine && i > 0) {

@@ -50,6 +50,7 @@ void FcpXMLMaker::Impl::writeLibrary(const SyncInfo& syncInfo, const std::string
 
     Time synced;
     if (includeSyncedClips) synced = appendSyncedClips(event, syncInfo, fps);
+    if (isDaVinci()) retimeDavinciEventClips(event, fps);
 
     appendProject(event, syncInfo, name, fps, audioRate, isLinearTimeMode);
 

@@ -120,6 +120,11 @@ struct FcpXMLMaker::Impl {
     Node appendProject(Node event, const SyncInfo& syncInfo, const std::string& name, float fps, int32_t audioRate,
                        bool isLinearTimeMode);
     void retimeDavinciTimeline(Node element, float fps);
+    // The clips of the event (sync clips, clips of one file) onto whole frames of their
+    // formats, or of the export rate for a format without a frame rate.
+    void retimeDavinciEventClips(Node event, float fps);
+    // Every angle that shows something lasts until `end` (the multicam's end, on its frames).
+    void endDavinciAngles(Node multicam, const Time& end);
 
     // ---- Multicam media ----------------------------------------------------------
     Node appendMulticamMedia(Node parent, const SyncInfo& syncInfo, const std::string& name, float fps,

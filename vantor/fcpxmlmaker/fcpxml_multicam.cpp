@@ -43,7 +43,13 @@ pugi::xml_node FcpXMLMaker::Impl::appendMulticamMedia(Node parent, const SyncInf
                     kept, fps, syncInfo.exactLength, true, angleOffset);
     }
 
-    if (isDaVinci()) retimeDavinciTimeline(multicam, fps);
+    if (isDaVinci()) {
+        retimeDavinciTimeline(multicam, fps);
+        // The angles end together, on the frame where the sync's end falls.
+        const auto rate = sync_timecode::findRate(fps, false);  // the retiming checked it
+        endDavinciAngles(multicam, fcpxml::parseTimeAttr(multicam, "tcStart") +
+                                       fcpxml::snapToFrames(angleOffset + syncInfo.exactLength - tcStart, *rate));
+    }
     return media;
 }
 

@@ -1,10 +1,11 @@
 // The project "overview" timeline: one sequence whose spine holds at most a
 // leading gap, the primary clip and a trailing gap; every other sync segment
 // hangs on them as a connected clip (video on lanes 1, 2, ..., audio below).
-// Also the DaVinci frame retiming of a sequence or multicam.
+// Also the DaVinci frame retiming of a sequence, a multicam and the event's clips.
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -137,13 +138,25 @@ bool isGap(pugi::xml_node node)
     return std::string_view(node.name()) == "gap";
 }
 
-// A spine plays its items one after another: a pause starts where the item before
-// it ends (its connected clips keep their places), and a pause before an item ends
-// where that item starts.
-void joinSpine(pugi::xml_node spine)
+// A pause in a spine or angle, before `before` (at the end without it).
+pugi::xml_node insertPause(pugi::xml_node holder, pugi::xml_node before, const Time& offset, const Time& duration)
+{
+    pugi::xml_node gap = before ? holder.insert_child_before("gap", before) : holder.append_child("gap");
+    fcpxml::setAttr(gap, "name", "Pause");
+    fcpxml::setTime(gap, "offset", offset);
+    fcpxml::setTime(gap, "duration", duration);
+    fcpxml::setTime(gap, "start", fcpxml::kGapStart);
+    return gap;
+}
+
+// A spine, like a multicam angle, plays its items one after another: a pause starts
+// where the item before it ends (its connected clips keep their places), a pause
+// before an item ends where that item starts, and a pause fills the frames between
+// two clips that do not meet.
+void joinItems(pugi::xml_node holder)
 {
     pugi::xml_node previous;
-    for (pugi::xml_node item = spine.first_child(); item; item = item.next_sibling()) {
+    for (pugi::xml_node item = holder.first_child(); item; item = item.next_sibling()) {
         const std::string_view name = item.name();
         if (name != "clip" && name != "gap") continue;
         if (previous) {
@@ -159,6 +172,8 @@ void joinSpine(pugi::xml_node spine)
             } else if (isGap(previous) && offset != previousEnd) {
                 const Time duration = offset - fcpxml::parseTimeAttr(previous, "offset");
                 fcpxml::setTime(previous, "duration", duration < Time() ? Time() : duration);
+            } else if (previousEnd < offset) {
+                insertPause(holder, item, previousEnd, offset - previousEnd);
             }
         }
         previous = item;
@@ -166,8 +181,8 @@ void joinSpine(pugi::xml_node spine)
 }
 
 // Moves the items below node onto whole frames of the timeline: offsets and the
-// ends of clips, pauses and video; video starts (and the clips that show them)
-// onto whole frames of their media.
+// ends of clips, pauses, video and sound; video starts (and the clips that show
+// them) onto whole frames of their media.
 void retimeItems(pugi::xml_node node, const Time& A, const Time& B, const Time& C, const Rate& rate,
                  const GridShift& gridShift)
 {
@@ -175,7 +190,7 @@ void retimeItems(pugi::xml_node node, const Time& A, const Time& B, const Time& 
         const std::string_view name = child.name();
         if (name == "spine" || name == "mc-angle") {
             retimeItems(child, A, B, C, rate, gridShift);
-            if (name == "spine") joinSpine(child);
+            joinItems(child);
         } else if (name == "clip" || name == "gap" || name == "video" || name == "audio") {
             const Time rel = A + fcpxml::parseTimeAttr(child, "offset") - B;
             const Time snappedRel = fcpxml::snapToFrames(rel, rate);
@@ -184,14 +199,14 @@ void retimeItems(pugi::xml_node node, const Time& A, const Time& B, const Time& 
             Time newStart = start;
             if (name == "video" && child.attribute("ref")) newStart = start + gridShift(child);
             if (name == "clip" && child.child("video").attribute("ref")) newStart = start + gridShift(child.child("video"));
-            if (name != "audio") {
-                const Time duration = fcpxml::parseTimeAttr(child, "duration");
-                Time snapped = fcpxml::snapToFrames(rel + duration, rate) - snappedRel;
-                // Rounding up would run past the media's last frame: stop at the frame before.
-                if (name != "gap" && duration < snapped)
-                    snapped = fcpxml::floorToFrame(snappedRel + duration, rate) - snappedRel;
-                fcpxml::setTime(child, "duration", snapped);
-            }
+            // A clip and the sound it wraps start together and last as long: both end on the
+            // frame nearest to their exact end, or on the frame before where that would run
+            // past the media.
+            const Time duration = fcpxml::parseTimeAttr(child, "duration");
+            Time snapped = fcpxml::snapToFrames(rel + duration, rate) - snappedRel;
+            if (name != "gap" && duration < snapped)
+                snapped = fcpxml::floorToFrame(snappedRel + duration, rate) - snappedRel;
+            fcpxml::setTime(child, "duration", snapped);
             if (newStart != start) fcpxml::setTime(child, "start", newStart);
             retimeItems(child, rel, start, newStart, rate, gridShift);
             // A clip shows no more than the video it holds.
@@ -205,40 +220,110 @@ void retimeItems(pugi::xml_node node, const Time& A, const Time& B, const Time& 
     }
 }
 
-}  // namespace
+// The frame rates of the document's formats, and the shift that moves a piece of
+// video onto whole frames of its media.
+class MediaGrid {
+public:
+    explicit MediaGrid(pugi::xml_node resources)
+    {
+        for (pugi::xml_node format : resources.children("format")) {
+            const Time frame = fcpxml::parseTimeAttr(format, "frameDuration");
+            if (frame.value() <= 0) continue;
+            const std::string rateText = std::to_string(frame.scale()) + "/" + std::to_string(frame.value());
+            if (const auto formatRate = sync_timecode::parseRate(rateText, false))
+                formatRates_[format.attribute("id").value()] = *formatRate;
+        }
+        for (pugi::xml_node asset : resources.children("asset"))
+            if (const auto rate = formatRate(asset.attribute("format").value()))
+                assets_[asset.attribute("id").value()] = {fcpxml::parseTimeAttr(asset, "start"),
+                                                          fcpxml::parseTimeAttr(asset, "duration"), *rate};
+        shift_ = [this](pugi::xml_node video) {
+            const auto it = assets_.find(video.attribute("ref").value());
+            if (it == assets_.end()) return Time();
+            return fcpxml::mediaGridShift(fcpxml::parseTimeAttr(video, "start") - it->second.start,
+                                          fcpxml::parseTimeAttr(video, "duration"), it->second.duration,
+                                          it->second.rate);
+        };
+    }
+    MediaGrid(const MediaGrid&) = delete;
+    MediaGrid& operator=(const MediaGrid&) = delete;
 
-void FcpXMLMaker::Impl::retimeDavinciTimeline(Node element, float fps)
-{
-    const auto rate = sync_timecode::findRate(fps, false);
-    if (!rate) throw std::invalid_argument("Invalid DaVinci timeline frame rate");
-    const Time old = fcpxml::parseTimeAttr(element, "tcStart");
-    const Time snapped = fcpxml::snapToFrames(old, *rate);
-    // The assets' starts, lengths and frame rates, for video that must start on its media's frames.
+    std::optional<Rate> formatRate(const std::string& id) const
+    {
+        const auto it = formatRates_.find(id);
+        return it == formatRates_.end() ? std::nullopt : std::optional<Rate>(it->second);
+    }
+    const GridShift& shift() const { return shift_; }
+
+private:
     struct AssetGrid {
         Time start, duration;
         Rate rate;
     };
-    std::map<std::string, Rate> formatRates;
-    for (Node format : resources.children("format")) {
-        const Time frame = fcpxml::parseTimeAttr(format, "frameDuration");
-        if (frame.value() <= 0) continue;
-        const std::string rateText = std::to_string(frame.scale()) + "/" + std::to_string(frame.value());
-        if (const auto formatRate = sync_timecode::parseRate(rateText, false))
-            formatRates[format.attribute("id").value()] = *formatRate;
-    }
-    std::map<std::string, AssetGrid> assets;
-    for (Node asset : resources.children("asset"))
-        if (const auto it = formatRates.find(asset.attribute("format").value()); it != formatRates.end())
-            assets[asset.attribute("id").value()] = {fcpxml::parseTimeAttr(asset, "start"),
-                                                     fcpxml::parseTimeAttr(asset, "duration"), it->second};
-    const GridShift gridShift = [&](Node video) {
-        const auto it = assets.find(video.attribute("ref").value());
-        if (it == assets.end()) return Time();
-        return fcpxml::mediaGridShift(fcpxml::parseTimeAttr(video, "start") - it->second.start,
-                                      fcpxml::parseTimeAttr(video, "duration"), it->second.duration, it->second.rate);
-    };
-    retimeItems(element, Time(), old, snapped, *rate, gridShift);
-    fcpxml::setTime(element, "tcStart", snapped);
+    std::map<std::string, Rate> formatRates_;
+    std::map<std::string, AssetGrid> assets_;
+    GridShift shift_;
+};
+
+Rate davinciRate(float fps)
+{
+    const auto rate = sync_timecode::findRate(fps, false);
+    if (!rate) throw std::invalid_argument("Invalid DaVinci timeline frame rate");
+    return *rate;
+}
+
+// Puts a timeline (a sequence, a multicam, a sync clip) on whole frames of the rate: its
+// start (the attribute originAttr) on the nearest frame, its items on whole frames from there.
+void retimeTimeline(pugi::xml_node element, const char* originAttr, const Rate& rate, const MediaGrid& grid)
+{
+    const Time old = fcpxml::parseTimeAttr(element, originAttr);
+    const Time snapped = fcpxml::snapToFrames(old, rate);
+    retimeItems(element, Time(), old, snapped, rate, grid.shift());
+    fcpxml::setTime(element, originAttr, snapped);
     if (element.attribute("duration"))
-        fcpxml::setTime(element, "duration", fcpxml::snapToFrames(fcpxml::parseTimeAttr(element, "duration"), *rate));
+        fcpxml::setTime(element, "duration", fcpxml::snapToFrames(fcpxml::parseTimeAttr(element, "duration"), rate));
+}
+
+}  // namespace
+
+void FcpXMLMaker::Impl::retimeDavinciTimeline(Node element, float fps)
+{
+    retimeTimeline(element, "tcStart", davinciRate(fps), MediaGrid(resources));
+}
+
+void FcpXMLMaker::Impl::retimeDavinciEventClips(Node event, float fps)
+{
+    const MediaGrid grid(resources);
+    for (Node clip : event.children()) {
+        const auto formatRate = grid.formatRate(clip.attribute("format").value());
+        const Rate rate = formatRate ? *formatRate : davinciRate(fps);
+        if (clip.child("spine")) {
+            retimeTimeline(clip, "start", rate, grid);
+            continue;
+        }
+        // A clip of one file starts where its media does: its content goes onto whole
+        // frames from there, and it lasts the whole frames it shows.
+        const Time start = fcpxml::parseTimeAttr(clip, "start");
+        retimeItems(clip, Time(), start, start, rate, grid.shift());
+        const Time duration = fcpxml::parseTimeAttr(clip, "duration");
+        Time snapped = fcpxml::snapToFrames(duration, rate);
+        if (duration < snapped) snapped = fcpxml::floorToFrame(duration, rate);
+        fcpxml::setTime(clip, "duration", snapped);
+    }
+}
+
+void FcpXMLMaker::Impl::endDavinciAngles(Node multicam, const Time& end)
+{
+    for (Node angle : multicam.children("mc-angle")) {
+        Node last;
+        for (Node item : angle.children())
+            if (std::string_view(item.name()) == "clip" || isGap(item)) last = item;
+        if (!last) continue;
+        const Time lastEnd = fcpxml::parseTimeAttr(last, "offset") + fcpxml::parseTimeAttr(last, "duration");
+        if (!(lastEnd < end)) continue;
+        if (isGap(last))
+            fcpxml::setTime(last, "duration", end - fcpxml::parseTimeAttr(last, "offset"));
+        else
+            insertPause(angle, Node(), lastEnd, end - lastEnd);
+    }
 }

@@ -72,7 +72,15 @@ float XmlTimelineMaker::Impl::fileRate(const MediaFileInfo& file) const
 
 int64_t XmlTimelineMaker::Impl::fileDurationFrames(const MediaFileInfo& file, float rate) const
 {
-    if (file.timeCode.bwf.isWave) return ToExportEditUnits(file.getDuration(), rate);
+    const auto& bwf = file.timeCode.bwf;
+    // A recording with a timecode rate of its own is counted to the nearest frame; sound
+    // without one (no speed line) holds the whole frames its samples fill, as movies do.
+    if (bwf.isWave && bwf.rate.isValid()) return ToExportEditUnits(file.getDuration(), rate);
+    if (bwf.isWave) {
+        const auto table = sync_timecode::findRate(rate, false);
+        if (!table) throw std::invalid_argument("unsupported export edit rate");
+        return WholeUnitsIn(file.getDuration(), table->num, table->den);
+    }
     return FileWholeFrames(file, rate);
 }
 
