@@ -1,5 +1,7 @@
 #include "avlist/menu_mixin.h"
 
+#include <memory>
+
 #include <QAction>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -24,10 +26,14 @@
 #include "common/utils/platform.h"
 #include "common/utils/style_sheet.h"
 #include "common/vantor_wrapper.h"
+#include "components/notices/toast_manager.h"
 
 namespace clavory {
 
 namespace {
+
+// Long enough to read how many files of an import were left out.
+constexpr int kFailedImportToastMs = 3000;
 
 MenuMixin::ReadAudioTcOpener& read_audio_tc_opener()
 {
@@ -108,8 +114,17 @@ void MenuMixin::show_import_loading_dialog(const QStringList& files)
             if (!raw->closed()) raw->update_progress(value);
         },
         Qt::QueuedConnection);
+    // Reported before the end of the import, so known once the dialog has closed.
+    auto failed = std::make_shared<int>(0);
+    QObject::connect(
+        &bridge, &VantorWrapper::import_failed, raw, [failed](int count) { *failed = count; }, Qt::QueuedConnection);
+    const QPointer<QWidget> window = menu_host()->window();
     bridge.import_files(kept);
     if (dialog) dialog->exec();
+    if (*failed > 0 && window) {
+        ToastManager::instance().show(QString::number(*failed) + QLatin1Char(' ') + translate("home_import_failed_files"),
+                                      kFailedImportToastMs, window);
+    }
 }
 
 void MenuMixin::show_context_menu(const QPoint& position)

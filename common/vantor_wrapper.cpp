@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSet>
 #include <QThread>
 
 #include "common/app_log.h"
@@ -24,6 +26,26 @@ VectorString to_library_paths(const QStringList& paths)
     return list;
 }
 
+// Why the library may have turned a file down, as far as the file system tells.
+QString import_failure_reason(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) return info.isSymLink() ? QStringLiteral("a link that leads nowhere") : QStringLiteral("missing");
+    if (!info.isFile()) return QStringLiteral("not a regular file");
+    if (!info.isReadable()) return QStringLiteral("not readable");
+    return QStringLiteral("no picture or sound the library can read");
+}
+
+// The requested paths no record came back for, once each, in their order.
+QStringList paths_without_record(const QStringList& requested, const QStringList& imported)
+{
+    const QSet<QString> reported(imported.begin(), imported.end());
+    QStringList missing;
+    for (const QString& path : requested)
+        if (!reported.contains(path) && !missing.contains(path)) missing.append(path);
+    return missing;
+}
+
 }  // namespace
 
 QString sync_state_name(SyncState state)
@@ -42,7 +64,9 @@ QString sync_state_name(SyncState state)
 // One import_files call: what its reports have added so far. Touched on the GUI
 // thread only.
 struct VantorWrapper::ImportRun {
-    int count = 0;
+    QStringList requested;
+    int count = 0;   // files done, imported or not
+    int failed = 0;  // files done that could not be imported
     QStringList paths;
     QElapsedTimer started;
 };
@@ -140,6 +164,7 @@ void VantorWrapper::run_kept_calls()
 void VantorWrapper::import_files(const QStringList& paths)
 {
     auto run = std::make_shared<ImportRun>();
+    run->requested = paths;
     run->started.start();
     app_log::info("import files: {}", paths.size());
     if (refuse_while_exporting("import files") || !_library) {
@@ -158,12 +183,11 @@ void VantorWrapper::import_files(const QStringList& paths)
 
 void VantorWrapper::on_imported(const std::shared_ptr<ImportRun>& run, const MediaFileInfoPtr& record)
 {
-    if (!record) {
-        app_log::warn("import: a file could not be read and is skipped");
-        return;
-    }
+    // A file that could not be imported is done too: it is counted, not kept.
     ++run->count;
+    if (!record) ++run->failed;
     emit imported_number(run->count);
+    if (!record) return;
     const QString path = QString::fromStdString(record->sourceURL);
     run->paths.append(path);
     _media_infos.insert(path, record);
@@ -173,6 +197,21 @@ void VantorWrapper::on_imported(const std::shared_ptr<ImportRun>& run, const Med
 void VantorWrapper::on_import_finished(const std::shared_ptr<ImportRun>& run)
 {
     app_log::info("import finished: {} files in {} ms", run->paths.size(), run->started.elapsed());
+    if (run->failed > 0) {
+        // The library reports a failure without its path: the failed files are
+        // among those that brought no record back (all of them unless the import
+        // was cancelled or a file came back under another path).
+        const QStringList missing = paths_without_record(run->requested, run->paths);
+        QStringList named;
+        for (const QString& path : missing) named.append(path + QStringLiteral(" (") + import_failure_reason(path) + ')');
+        if (missing.size() == run->failed) {
+            app_log::warn("import: {} files could not be imported: {}", run->failed, named.join(QStringLiteral(", ")));
+        } else {
+            app_log::warn("import: {} files could not be imported, among these not imported: {}", run->failed,
+                          named.join(QStringLiteral(", ")));
+        }
+        emit import_failed(run->failed);
+    }
     emit import_finished(run->paths);
     emit files_changed();
 }

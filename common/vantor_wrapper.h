@@ -94,8 +94,10 @@ public:
     void close_library();
 
     // Import. import_files returns at once; for each file read the bridge
-    // emits imported_number(count) and imported({record}) (an unreadable file is
-    // skipped), then once per call import_finished(paths) and files_changed()
+    // emits imported_number(count) and imported({record}); a file that could not
+    // be imported is counted too (imported_number) but neither stored nor
+    // announced. Then once per call, when files failed, import_failed(count)
+    // (their names and why in the log), and import_finished(paths), files_changed()
     // (also when an export refuses the import: then with no paths).
     virtual void import_files(const QStringList& paths);
     // Each worker finishes its file and takes no further one; the end of the
@@ -230,6 +232,8 @@ signals:
     void imported_number(int count);
     void imported(const QList<MediaFileInfoPtr>& records);
     void import_finished(const QStringList& paths);
+    // How many files of one import could not be imported; before its import_finished.
+    void import_failed(int count);
     void files_changed();
     void file_removed(const QStringList& paths);
     void new_group_created(const QStringList& paths);

@@ -95,7 +95,8 @@ void run_xml_export(const std::shared_ptr<ExportRunNotifier>& notifier, XmlRun r
                     const int code = bridge.save_as_fcp_xml(staged, run.fps, run.width, run.height, run.audio_rate,
                                                             run.is_df, false, format.fcpxml_version(),
                                                             run.include_synced_clips);
-                    if (code != 0) library_error = bridge.last_export_error();
+                    // The library names the staged file; the user asked for the target.
+                    if (code != 0) library_error = bridge.last_export_error().replace(staged, run.file_path);
                     return code;
                 });
                 app_log::info("fcpxml asset URLs normalized: {}", report.asset_urls_normalized);

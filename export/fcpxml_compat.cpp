@@ -76,20 +76,67 @@ bool is_drive_path(const QByteArray& value)
     return ascii_letter && value[1] == ':' && (value[2] == '/' || value[2] == '\\');
 }
 
-class BytesWriter : public pugi::xml_writer {
-public:
-    void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), size); }
-    QByteArray bytes;
-};
+// Appends the text escaped for element content or, with `attribute`, for a
+// double-quoted attribute value; other control characters as "&#NN;".
+void append_escaped(QByteArray& out, const char* text, bool attribute)
+{
+    for (const char* at = text; *at; ++at) {
+        const auto c = static_cast<unsigned char>(*at);
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"':
+            if (attribute) out += "&quot;";
+            else out += '"';
+            break;
+        default:
+            if (c < 32 && (attribute || (c != '\t' && c != '\n' && c != '\r'))) {
+                out += "&#";
+                out += static_cast<char>('0' + c / 10);
+                out += static_cast<char>('0' + c % 10);
+                out += ';';
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+}
+
+// The element in UTF-8 as the repair writes it back: attributes in their order,
+// text and CDATA as escaped text, an element without content as "<name ... />";
+// comments and processing instructions are not kept.
+void append_element(QByteArray& out, const pugi::xml_node& element)
+{
+    out += '<';
+    out += element.name();
+    for (const pugi::xml_attribute& attribute : element.attributes()) {
+        out += ' ';
+        out += attribute.name();
+        out += "=\"";
+        append_escaped(out, attribute.value(), true);
+        out += '"';
+    }
+    if (!element.first_child()) {
+        out += " />";
+        return;
+    }
+    out += '>';
+    for (const pugi::xml_node& child : element.children()) {
+        if (child.type() == pugi::node_element) append_element(out, child);
+        else if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) append_escaped(out, child.value(), false);
+    }
+    out += "</";
+    out += element.name();
+    out += '>';
+}
 
 void write_tree_atomically(const QString& path, const pugi::xml_node& root, const QByteArray& read)
 {
     const qsizetype root_at = read.indexOf("<fcpxml");
     QByteArray payload = root_at >= 0 ? read.left(root_at)
                                       : QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    BytesWriter writer;
-    root.print(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    payload += writer.bytes;
+    append_element(payload, root);
     if (read.endsWith('\n')) payload += '\n';
 
     // Only the read, write and execute bits of owner, group and others carry over.

@@ -5,9 +5,11 @@
 #include <exception>
 
 #include "common/app_log.h"
+#include "common/i18n_extensions.h"
 #include "common/managers/configuration_manager.h"
 #include "common/utils/media_files.h"
 #include "components/icon_button.h"
+#include "components/notices/toast_manager.h"
 #include "components/slider.h"
 #include "components/toggle_button.h"
 #include "player/play_policies.h"
@@ -20,6 +22,9 @@ namespace clavory {
 namespace {
 
 double round_to_millisecond(double seconds) { return std::nearbyint(seconds * 1000.0) / 1000.0; }
+
+// Long enough to read that a file cannot be played.
+constexpr int kPlaybackFailedToastMs = 3000;
 
 }  // namespace
 
@@ -181,6 +186,10 @@ void PlayerSyncManager::on_playback_failed(Player* player)
 {
     pause();
     if (player && player == video_player.data()) video_player->show_black_screen();
+    // The player has logged why; the user is told that the file does not play.
+    if (video_player)
+        ToastManager::instance().show(I18nMixin::translate("player_file_cannot_play"), kPlaybackFailedToastMs,
+                                      video_player->window());
 }
 
 void PlayerSyncManager::on_track_options_changed(const TrackOptions& options)

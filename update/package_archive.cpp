@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -69,6 +70,54 @@ bool inside(const QString& path, const QString& root)
 QString real_folder(const QString& folder)
 {
     return QFileInfo(folder).canonicalFilePath();
+}
+
+// Whether a link with `text`, standing in the real folder `folder`, leads to a
+// place inside `root` as the system resolves it, whatever later members add.
+// The text is walked part by part from that folder, through the links already
+// there (a link's own text resolved from the folder it stands in). A ".." is
+// taken only while every part before it was a real folder: after a link, a file
+// or a name that does not exist yet, a later member could put a link there, or
+// replace one, and so change where the ".." climbs to.
+bool link_stays_inside(const QString& folder, const QString& text, const QString& root)
+{
+    if (text.isEmpty() || QDir::isAbsolutePath(text)) return false;
+    QStringList pending = text.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString at = folder;
+    bool settled = true;
+    int hops = 0;
+    while (!pending.isEmpty()) {
+        const QString part = pending.takeFirst();
+        if (part == QLatin1String(".")) continue;
+        if (part == QLatin1String("..")) {
+            if (!settled || at == root) return false;
+            at.truncate(at.lastIndexOf(QLatin1Char('/')));
+            continue;
+        }
+        const QString next = at + QLatin1Char('/') + part;
+        const QByteArray native = QFile::encodeName(next);
+        struct stat info {};
+        if (::lstat(native.constData(), &info) != 0) {
+            settled = false;
+            at = next;
+            continue;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            if (++hops > 40) return false;
+            QByteArray link(PATH_MAX, '\0');
+            const ssize_t length = ::readlink(native.constData(), link.data(), static_cast<size_t>(link.size()));
+            if (length <= 0 || length >= link.size()) return false;
+            link.truncate(length);
+            const QString inner = QFile::decodeName(link);
+            if (QDir::isAbsolutePath(inner)) return false;
+            pending = inner.split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
+            settled = false;
+            continue;
+        }
+        at = next;
+        if (!S_ISDIR(info.st_mode)) settled = false;
+    }
+    return inside(at, root);
 }
 
 void remove_existing(const QString& path, bool make_writable)
@@ -146,12 +195,20 @@ bool unpack_package(const QString& zip, const QString& destination, const QStrin
             if (type == AE_IFLNK) {
                 const char* text = archive_entry_symlink(entry);
                 const QString link = text ? QString::fromUtf8(text) : QString();
-                if (link.isEmpty() || QDir::isAbsolutePath(link) ||
-                    !inside(QDir::cleanPath(folder + QLatin1Char('/') + link), root)) {
+                if (real.isEmpty()) {
+                    // No folder to make it in: refused when its text leads out as written, else an error.
+                    if (link.isEmpty() || QDir::isAbsolutePath(link) ||
+                        !inside(QDir::cleanPath(folder + QLatin1Char('/') + link), root)) {
+                        refuse("link leads outside the target");
+                        continue;
+                    }
+                    throw std::runtime_error("no folder for the link " + name.toStdString());
+                }
+                // Resolved from the folder the link really stands in, not the one its name spells.
+                if (!link_stays_inside(real, link, root)) {
                     refuse("link leads outside the target");
                     continue;
                 }
-                if (real.isEmpty()) throw std::runtime_error("no folder for the link " + name.toStdString());
                 remove_existing(path, false);
                 if (::symlink(QFile::encodeName(link).constData(), QFile::encodeName(path).constData()) != 0)
                     throw std::runtime_error("cannot make link " + name.toStdString() + ": " + std::strerror(errno));

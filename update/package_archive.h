@@ -2,8 +2,9 @@
 // Unpacking an update package (a zip archive) into a folder that nothing but
 // the unpacking writes to. A member whose name is absolute, has a ".." part or
 // would land outside the folder is refused (logged and skipped), so is a link
-// whose text leads outside, a hard link and any special file; links already
-// unpacked are never followed; set-id and sticky bits are dropped; the number
+// whose text leads outside when resolved from the folder it really stands in
+// (through the links already there), a hard link and any special file; writes
+// never follow links already unpacked; set-id and sticky bits are dropped; the number
 // of members and their total size are capped. Progress runs from 50 to 100.
 
 #include <functional>

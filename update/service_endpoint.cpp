@@ -35,7 +35,11 @@ ServiceEndpoint& current_endpoint()
 QUrl ServiceEndpoint::resolved(const QString& reference) const
 {
     if (base.isEmpty()) return {};
-    return base.resolved(QUrl(reference));
+    // The base names a folder: without its final "/" a relative reference would
+    // take the place of its last segment ("api").
+    QUrl folder = base;
+    if (!folder.path().endsWith(QLatin1Char('/'))) folder.setPath(folder.path() + QLatin1Char('/'));
+    return folder.resolved(QUrl(reference));
 }
 
 ServiceEndpoint build_service_endpoint()

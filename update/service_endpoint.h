@@ -11,7 +11,7 @@
 namespace clavory {
 
 struct ServiceEndpoint {
-    QUrl base;                    // https, path ending in "/"; empty: no service
+    QUrl base;                    // https, path /api/ (read as ending in "/" without one); empty: no service
     QSslConfiguration tls;        // the certificates trusted; peers are always verified
     int timeout_ms = 30000;       // longest wait for the connection or for more data
     QStringList package_hosts;    // hosts besides the base's that may serve a package
@@ -19,7 +19,8 @@ struct ServiceEndpoint {
     bool shipped = false;         // false: a development build, which never asks
     QUrl download_page;           // the maker's download page; empty: none
 
-    // The reference resolved against the base; empty without a base.
+    // The reference resolved against the base, taken as a folder: the same for
+    // "https://host/api" and "https://host/api/". Empty without a base.
     QUrl resolved(const QString& reference) const;
 };
 

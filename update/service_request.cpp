@@ -16,12 +16,18 @@ bool same_origin(const QUrl& a, const QUrl& b)
            a.port(443) == b.port(443);
 }
 
-// Errors of the transport itself; the others only name an HTTP status, whose
-// answer is still judged by its caller.
-bool is_transport_error(QNetworkReply::NetworkError error)
+// Errors of the transport itself; the others only name the HTTP status the
+// service answered with, whose answer is still judged by its caller.
+bool is_transport_error(const QNetworkReply& reply)
 {
+    const QNetworkReply::NetworkError error = reply.error();
     const int code = static_cast<int>(error);
-    return error != QNetworkReply::NoError && !(code >= 201 && code <= 299) && !(code >= 401 && code <= 499);
+    if (error == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499)) return false;
+    // A 400 (and a 418) comes as an invalid protocol operation, a 407 as a
+    // proxy's demand: with a status on the reply they are the answer too.
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return !(status >= 400 && (error == QNetworkReply::ProtocolInvalidOperationError ||
+                               error == QNetworkReply::ProxyAuthenticationRequiredError));
 }
 
 QNetworkRequest request_for(const QUrl& url, const ServiceRequest::Options& options)
@@ -160,7 +166,7 @@ void ServiceRequest::_on_finished()
     if (!_network_reply) return;
     QNetworkReply* reply = _network_reply;
     if (_reply.error.isEmpty()) {
-        if (is_transport_error(reply->error())) {
+        if (is_transport_error(*reply)) {
             _reply.error = reply->errorString();
             if (_reply.error.isEmpty()) _reply.error = QStringLiteral("transfer failed");
         } else {

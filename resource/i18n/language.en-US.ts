@@ -936,6 +936,14 @@
         <translation>This build cannot send feedback.</translation>
     </message>
     <message>
+        <source>home_import_failed_files</source>
+        <translation>files could not be imported</translation>
+    </message>
+    <message>
+        <source>player_file_cannot_play</source>
+        <translation>This file cannot be played. It may have been moved or deleted.</translation>
+    </message>
+    <message>
         <source>update_no_download_page</source>
         <translation>This build has no download page.</translation>
     </message>

@@ -932,6 +932,14 @@
         <translation>此版本无法发送反馈。</translation>
     </message>
     <message>
+        <source>home_import_failed_files</source>
+        <translation>个文件无法导入</translation>
+    </message>
+    <message>
+        <source>player_file_cannot_play</source>
+        <translation>无法播放此文件，它可能已被移动或删除。</translation>
+    </message>
+    <message>
         <source>update_no_download_page</source>
         <translation>此版本没有下载页面。</translation>
     </message>

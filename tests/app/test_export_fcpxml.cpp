@@ -91,6 +91,7 @@ TEST(RepairFcpxml, RewritesOnlyChangedAssetUrlsAndKeepsEverythingElse)
         "\t\t<asset id=\"r3\" name=\"R&amp;D\" src=\"FILE:///x y.wav\"/>\n"
         "\t\t<asset id=\"r4\"/>\n"
         "\t</resources>\n"
+        "\t<note kind=\"say &quot;hi&quot;&#9;now\">a &gt; b &amp; c<![CDATA[<raw>]]><!-- dropped --></note>\n"
         "\t<library><asset id=\"deep\" src=\"/not touched.mov\"/></library>\n"
         "</fcpxml>\n<!-- after -->";
     write(path, kPrefix + body + "\n");
@@ -108,6 +109,11 @@ TEST(RepairFcpxml, RewritesOnlyChangedAssetUrlsAndKeepsEverythingElse)
     EXPECT_TRUE(after.contains("name=\"R&amp;D\" src=\"file:///x%20y.wav\""));
     EXPECT_TRUE(after.contains("src=\"/not touched.mov\""));
     EXPECT_TRUE(after.contains("\n\t\t<asset id=\"r2\""));
+    // Elements without content end in " />", also one written with its end tag.
+    EXPECT_TRUE(after.contains("start=\"0s\" />\n"));
+    EXPECT_TRUE(after.contains("duration=\"1001/30000s\" />\n"));
+    EXPECT_TRUE(after.contains("\t\t<asset id=\"r4\" />\n"));
+    EXPECT_TRUE(after.contains("<note kind=\"say &quot;hi&quot;&#09;now\">a &gt; b &amp; c&lt;raw&gt;</note>\n"));
     EXPECT_EQ(QFile::permissions(path) & 0x7777,
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser | QFile::WriteUser);
     EXPECT_EQ(leftovers(dir.path(), {"Day1.fcpxml"}), QStringList());
@@ -120,13 +126,28 @@ TEST(RepairFcpxml, RewritesOnlyChangedAssetUrlsAndKeepsEverythingElse)
     EXPECT_EQ(QFileInfo(path).lastModified(), modified);
 }
 
-TEST(RepairFcpxml, ADocumentWithoutItsRootGetsTheDefaultDeclaration)
+TEST(RepairFcpxml, ADocumentThatBeginsWithItsRootStaysWithoutDeclaration)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("bare.fcpxml");
     write(path, "<fcpxml><resources><asset src=\"/a b\"/></resources></fcpxml>");
     EXPECT_EQ(repair_fcpxml(path).asset_urls_normalized, 1);
-    EXPECT_EQ(read(path), "<fcpxml><resources><asset src=\"file:///a%20b\"/></resources></fcpxml>");
+    EXPECT_EQ(read(path), "<fcpxml><resources><asset src=\"file:///a%20b\" /></resources></fcpxml>");
+}
+
+TEST(RepairFcpxml, ADocumentWithoutTheBytesOfItsRootGetsTheDefaultDeclaration)
+{
+    // In UTF-16 the bytes "<fcpxml" never occur: the rewrite is UTF-8 under the default declaration.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wide.fcpxml");
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+                                        "<fcpxml version=\"1.7\"><resources><asset src=\"/Café 1\"/></resources></fcpxml>");
+    QByteArray wide("\xFF\xFE");
+    wide.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    write(path, wide);
+    EXPECT_EQ(repair_fcpxml(path).asset_urls_normalized, 1);
+    EXPECT_EQ(read(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<fcpxml version=\"1.7\"><resources><asset src=\"file:///Caf%C3%A9%201\" /></resources></fcpxml>");
 }
 
 TEST(RepairFcpxml, RefusesWhatIsNotFcpxmlAndLeavesItUntouched)

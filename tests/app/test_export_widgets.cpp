@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
@@ -29,6 +30,7 @@
 #include "export/tag_button.h"
 #include "export/tag_list_model.h"
 #include "common/vantor_wrapper.h"
+#include "components/custom_combo_box.h"
 #include "export/export_aaf_dialog.h"
 #include "export/export_folder_chooser.h"
 #include "export/export_xml_dialog.h"
@@ -251,6 +253,14 @@ public:
         file.open(QIODevice::WriteOnly);
         return 0;
     }
+    // Fails as the library does when it cannot write the staged document.
+    int save_as_fcp_xml(const QString& path, double, int, int, int, bool, bool, int, bool) override
+    {
+        error = QStringLiteral("FCPXML export to %1 failed: cannot create %1: No space left on device").arg(path);
+        return -1;
+    }
+    QString last_export_error() const override { return error; }
+    QString error;
 };
 
 class ScriptedExports : public ::testing::Test {
@@ -298,6 +308,21 @@ TEST_F(ScriptedExports, ASuccessCodeWithAnEmptyFileIsAFailure)
     ASSERT_TRUE(outcome.seen);
     EXPECT_TRUE(outcome.failed);
     EXPECT_EQ(outcome.reason, "XML export failed: SDK returned 0");
+}
+
+TEST_F(ScriptedExports, AFailedFcpxmlSaveNamesTheFileAskedForNotTheStagedOne)
+{
+    auto* dialog = new ExportXmlDialog(window.get());
+    dialog->show();
+    export_tests::choose_folder_and_name(dialog, dialog->target().file_name_input, dialog->target().select_folder_button, "day",
+                                         folder.path());
+    dialog->xml_format_combox->set_current_index(3);  // FCPXML 1.7, staged
+    const export_tests::Outcome outcome = export_tests::press_export(window.get(), dialog);
+    ASSERT_TRUE(outcome.seen);
+    EXPECT_TRUE(outcome.failed);
+    const QString target = QDir(folder.path()).filePath("day.fcpxml");
+    EXPECT_EQ(outcome.reason,
+              QStringLiteral("FCPXML export to %1 failed: cannot create %1: No space left on device").arg(target));
 }
 
 TEST(TagListModelRoles, UserRoleIsTheSameTagEveryTime)

@@ -87,6 +87,8 @@ TEST_F(MainWindowTest, OpensTitledAtItsSizeWithANormalFrame)
 
 TEST(MainWindowLog, TheLogFileTakesWhatIsLoggedOnceTheWindowIsBuilt)
 {
+    // A window built by an earlier test of this process opened the file already.
+    app_log::close_log_file();
     const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
     app_log::info("before the window {}", marker);
     MainWindow window;

@@ -1,7 +1,7 @@
 // The import flow against the real library through the bridge: a dropped
 // folder and chosen files are filtered, the progress dialog counts up and
-// closes at the end, Cancel stops the import, unreadable files are skipped and
-// the clips arrive sorted.
+// closes at the end, Cancel stops the import, unreadable files are counted,
+// left out and reported, and the clips arrive sorted.
 
 #include <gtest/gtest.h>
 
@@ -17,15 +17,21 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+
+#include <spdlog/sinks/ringbuffer_sink.h>
 
 #include "app_test_support.h"
 #include "avlist/drag_drop_mixin.h"
 #include "avlist/import_file_chooser.h"
 #include "avlist/import_loading_dialog.h"
 #include "avlist/import_widget.h"
+#include "common/app_log.h"
 #include "common/managers/dialog_manager.h"
 #include "common/vantor_wrapper.h"
+#include "components/notices/toast_manager.h"
 #include "dialog_test_host.h"
 #include "held_export.h"
 #include "media_fixtures.h"
@@ -190,18 +196,31 @@ protected:
 TEST_F(ImportFlow, DroppedFolderCountsUpAndArrivesSorted)
 {
     DialogWatch watch;
+    auto log = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(500);
+    app_log::add_sink(log);
     drop({media().folder});
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, kWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !DialogManager::instance().has_dialog_show(); }, kWaitMs));
+    app_log::remove_sink(log);
 
     // Only media names reach the library (the hidden one is no media file); the
-    // broken file is analysed and skipped.
+    // broken file is analysed and counted, but makes no row.
     EXPECT_EQ(names(), QStringList({"A_cam.MOV", "b_cam.mov", "CARD1/c_cam.mov", "sound.wav"}));
+    EXPECT_FALSE(sdk().media_infos().contains(media().file("broken.mov")));
     EXPECT_EQ(watch.dialogs_seen, 1);
     ASSERT_FALSE(watch.counters.isEmpty());
     EXPECT_EQ(watch.counters, QStringList({"0 / 5 files analyzed", "1 / 5 files analyzed", "2 / 5 files analyzed",
-                                           "3 / 5 files analyzed", "4 / 5 files analyzed"}));
+                                           "3 / 5 files analyzed", "4 / 5 files analyzed", "5 / 5 files analyzed"}));
     EXPECT_TRUE(window->findChildren<ImportLoadingDialog*>().isEmpty()) << "the dialog is deleted after it closed";
+
+    // Once the dialog has closed the user is told; the log names the file and why.
+    ASSERT_TRUE(ToastManager::instance().info_bar);
+    EXPECT_EQ(ToastManager::instance().info_bar->content, "1 files could not be imported");
+    const std::vector<std::string> lines = log->last_formatted();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("1 files could not be imported: " + media().file("broken.mov").toStdString() +
+                         " (no picture or sound the library can read)") != std::string::npos;
+    }));
 
     // The rows carry the library's records: timecode and first-frame picture.
     const auto* clip = view->item(0);

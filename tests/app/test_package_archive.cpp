@@ -121,6 +121,26 @@ TEST_F(Unpacking, HostileMembersAreRefusedAndTheRestUnpacked)
     EXPECT_EQ(read(target() + "/good"), "kept");
 }
 
+// A link's text counts from the folder the link really lands in, through the
+// links unpacked before it, and no later member can turn it outwards.
+TEST_F(Unpacking, LinksAreResolvedFromWhereTheyReallyStand)
+{
+    write_zip(zip(), {link("d1", "."), link("d1/l", "../outside"),                       // d1/l lands in the target itself
+                      folder("a/"), link("a/up", ".."), link("a/up/a/up/m", "../outside"),  // two links deep
+                      link("n", "d1/../outside"),                                        // climbs out of a link
+                      link("r", "later/../outside"), link("later", "."),                 // made outward afterwards
+                      link("a/sibling", "../a"), link("a/up/fine", "a")});
+    ASSERT_TRUE(unpack());
+    EXPECT_EQ(reports.size(), 6);  // the four refused are counted, not reported
+    for (const char* refused : {"l", "m", "n", "r"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(QFileInfo(target() + "/" + refused).isSymLink());
+    }
+    EXPECT_EQ(QFileInfo(target() + "/d1").symLinkTarget(), QFileInfo(target()).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(target() + "/a/sibling").canonicalFilePath(), QFileInfo(target() + "/a").canonicalFilePath());
+    EXPECT_EQ(QFileInfo(target() + "/fine").canonicalFilePath(), QFileInfo(target() + "/a").canonicalFilePath());
+}
+
 TEST_F(Unpacking, CapsAndBrokenArchives)
 {
     write_zip(zip(), {file("a", "1"), file("b", "2"), file("c", "3")});

@@ -10,6 +10,7 @@
 
 #include "app_test_support.h"
 #include "components/icon_button.h"
+#include "components/notices/toast_manager.h"
 #include "components/slider.h"
 #include "components/toggle_button.h"
 #include "playback_test_support.h"
@@ -206,13 +207,23 @@ TEST_F(Manager, FailuresPauseAndMissingPlayersAreSkipped)
     host.manager.toggle_play_pause();
     host.tick_at(1.0);
     host.video->show_video_screen();
+    // Each failure also tells the user, over the window, that the file does not play.
+    const auto told = [this] {
+        QPointer<Toast> toast = ToastManager::instance().info_bar;
+        const bool shown = toast && toast->parentWidget() == host.video->window() &&
+                           toast->content == "This file cannot be played. It may have been moved or deleted.";
+        if (toast) toast->close();
+        return shown;
+    };
     emit host.audio(0)->playback_failed(host.audio(0));
     EXPECT_TRUE(host.manager.is_paused());
     EXPECT_EQ(host.page(), 0);
+    EXPECT_TRUE(told());
     host.manager.play();
     emit host.video->playback_failed(host.video);
     EXPECT_TRUE(host.manager.is_paused());
     EXPECT_EQ(host.page(), 2);
+    EXPECT_TRUE(told());
 
     // A video that cannot be asked to load pauses the timeline and loads no sound.
     host.manager.reset_players();

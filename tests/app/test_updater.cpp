@@ -65,6 +65,24 @@ TEST(VersionRule, ShortFormAndDisplay)
     EXPECT_EQ(Updater::current_version_display(), "V 1.9");
 }
 
+// The base address names the service's folder, with or without its final "/":
+// relative references land inside it, absolute ones keep only its origin.
+TEST(ServiceBase, ReferencesResolveInsideTheBaseFolderWithOrWithoutItsFinalSlash)
+{
+    for (const char* base : {"https://svc.example/api", "https://svc.example/api/"}) {
+        SCOPED_TRACE(base);
+        ServiceEndpoint endpoint;
+        endpoint.base = QUrl(QString::fromLatin1(base));
+        EXPECT_EQ(endpoint.resolved("feedback/submit/?device=6").toString(),
+                  "https://svc.example/api/feedback/submit/?device=6");
+        EXPECT_EQ(endpoint.resolved("feedback/singleUpload/?device=6").toString(),
+                  "https://svc.example/api/feedback/singleUpload/?device=6");
+        EXPECT_EQ(endpoint.resolved("/api/version/sync/?device=6").toString(),
+                  "https://svc.example/api/version/sync/?device=6");
+    }
+    EXPECT_EQ(ServiceEndpoint{}.resolved("feedback/submit/?device=6"), QUrl());
+}
+
 QByteArray version_answer(const QString& version, const QJsonValue& status = 200)
 {
     QJsonObject record{{"version_name", version}, {"package_uri", "https://127.0.0.1/package.zip"}, {"md5", "00"}};
@@ -121,6 +139,23 @@ TEST_F(VersionCheck, AnswersOfTheService)
     ASSERT_TRUE(newer && information);
     EXPECT_EQ(information->version(), "1.10.0-beta");
     EXPECT_EQ(information->uri(), "https://127.0.0.1/package.zip");
+}
+
+// Whatever status the service answers with, it is an answer: the check logs the
+// status and ends, and no transport error is logged beside it.
+TEST_F(VersionCheck, EveryHttpStatusIsAnAnswerNotATransportError)
+{
+    ServiceAt service(server);
+    for (const int status : {400, 401, 404, 407, 418, 500, 503}) {
+        SCOPED_TRACE(status);
+        answer(json(version_answer("2.0"), status));
+        update_tests::LogCapture log;
+        const auto [newer, information] = check();
+        EXPECT_FALSE(newer);
+        EXPECT_FALSE(information.has_value());
+        EXPECT_TRUE(log.contains("check for update response status " + std::to_string(status) + "\n")) << log.text();
+        EXPECT_FALSE(log.text().starts_with("error ") || log.contains("\nerror ")) << log.text();
+    }
 }
 
 TEST_F(VersionCheck, RedirectsOnlyWithinTheOrigin)

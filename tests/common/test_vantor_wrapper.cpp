@@ -1,5 +1,5 @@
 // The library bridge: imports of media made at test time through the real
-// library (reports on the GUI thread, in order, an unreadable file skipped),
+// library (reports on the GUI thread, in order, an unreadable file counted and not kept),
 // syncs that succeed or leave unresolved files, the edits reaching the library
 // and coming back as signals; and, with a scripted sync result, what each kind
 // of result emits and how the track options are rebuilt.
@@ -98,6 +98,7 @@ struct Recorder {
             }
         });
         on(&W::import_finished, [this](const QStringList& paths) { note("finished " + names(paths)); });
+        on(&W::import_failed, [this](int count) { note("failed " + std::to_string(count)); });
         on(&W::files_changed, [this] { note("files_changed"); });
         on(&W::file_removed, [this](const QStringList& paths) { note("removed " + names(paths)); });
         on(&W::new_group_created, [this](const QStringList& paths) { note("new_group " + names(paths)); });
@@ -160,25 +161,35 @@ protected:
 
 }  // namespace
 
-TEST_F(BridgeWithLibrary, ImportReportsReachTheGuiThreadInOrderAndSkipAnUnreadableFile)
+TEST_F(BridgeWithLibrary, ImportReportsReachTheGuiThreadInOrderAndCountAnUnreadableFileWithoutKeepingIt)
 {
     const Media& m = media();
     bridge.import_files({m.cam_a, m.broken, m.cam_b, m.recorder});
     ASSERT_TRUE(recorder.wait_for("files_changed"));
     QTest::qWait(50);  // nothing may trail the end of the import
 
+    // Every file done is counted, the broken one too; only the three read are
+    // announced, and the end says that one could not be imported.
     EXPECT_FALSE(recorder.off_gui_thread);
     const std::vector<std::string>& e = recorder.events;
-    ASSERT_EQ(e.size(), 8u) << ::testing::PrintToString(e);
+    ASSERT_EQ(e.size(), 10u) << ::testing::PrintToString(e);
     QStringList order;
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(e[2 * i], "number " + std::to_string(i + 1));
-        ASSERT_EQ(e[2 * i + 1].rfind("imported ", 0), 0u) << e[2 * i + 1];
-        EXPECT_EQ(e[2 * i + 1].find("not in map"), std::string::npos) << e[2 * i + 1];
-        order.append(q(e[2 * i + 1].substr(9)));
+    int number = 0;
+    for (std::size_t i = 0; i < 7; ++i) {
+        if (e[i].rfind("number ", 0) == 0) {
+            EXPECT_EQ(e[i], "number " + std::to_string(++number));
+            continue;
+        }
+        ASSERT_EQ(e[i].rfind("imported ", 0), 0u) << e[i];
+        EXPECT_EQ(e[i].find("not in map"), std::string::npos) << e[i];
+        EXPECT_EQ(e[i - 1].rfind("number ", 0), 0u) << "each record right after its count";
+        order.append(q(e[i].substr(9)));
     }
-    EXPECT_EQ(e[6], "finished " + order.join(QLatin1Char(',')).toStdString());
-    EXPECT_EQ(e[7], "files_changed");
+    EXPECT_EQ(number, 4);
+    EXPECT_EQ(order.size(), 3);
+    EXPECT_EQ(e[7], "failed 1");
+    EXPECT_EQ(e[8], "finished " + order.join(QLatin1Char(',')).toStdString());
+    EXPECT_EQ(e[9], "files_changed");
 
     // The map holds the files in the order they were reported, without the broken one.
     QStringList names;

@@ -254,6 +254,33 @@ TEST(AafExportFailures, NameTheFileAndTheReason)
     }
 }
 
+// A document that cannot be written is reported under the name asked for, never
+// under the name of the temporary file it is written to first.
+TEST(XmlExportFailures, TheReasonNamesTheFileAskedFor)
+{
+    fixtures::TempDir dir;
+    FakeMedia media;
+    TestVantor v;
+    importAll(v, media, {movie("/day/A001.mov", 36000, 10, 0, 25, 1)});
+    v.sync(0);
+    const struct {
+        const char* kind;
+        std::string target;
+        std::function<int(const std::string&)> save;
+    } cases[] = {
+        {"xmeml", dir.file("nofolder/day.xml"), [&](const std::string& path) { return v.saveAsXML(path); }},
+        {"FCPXML", dir.file("nofolder/day.fcpxml"), [&](const std::string& path) { return v.saveAsFcpXML(path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_LT(c.save(c.target), 0);
+        const std::string message = v.lastExportError();
+        EXPECT_EQ(message, std::string(c.kind) + " export to " + c.target + " failed: cannot create " + c.target +
+                               ": No such file or directory");
+        EXPECT_EQ(message.find(".part"), std::string::npos) << message;
+    }
+}
+
 TEST(AafExportFailures, ASuccessfulExportClearsTheMessage)
 {
     fixtures::TempDir dir;

@@ -1,4 +1,4 @@
-// The library log: line format, buffering, rotation, the behaviour without a logger,
+// The library log: line format, flushing, rotation, the behaviour without a logger,
 // and the application data folder.
 //
 // The logger is process-wide and writes "logs/vantor.log" below the working folder, so
@@ -164,24 +164,20 @@ TEST_F(LogFile, LineFormat)
     }
 }
 
-TEST_F(LogFile, InfoAndWarningsWaitForAnErrorOrFlush)
+TEST_F(LogFile, EveryMessageIsInTheFileOnceLogged)
 {
-    const std::string mark = freshMarker("buffer-check");
+    const std::string mark = freshMarker("flush-check");
     const auto written = [&] { return linesContaining(allLogText(), mark + " "); };
-    Log::flush();
     LOG_INFO("{} first", mark);
+    EXPECT_EQ(written().size(), 1u);
     LOG_WARN("{} second", mark);
-    EXPECT_TRUE(written().empty());
+    EXPECT_EQ(written().size(), 2u);
     LOG_ERROR("{} third", mark);
-    auto lines = written();
-    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(Log::info(mark + " fourth"));
+    const auto lines = written();
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_NE(lines[0].find("first"), std::string::npos);
-    EXPECT_NE(lines[2].find("third"), std::string::npos);
-
-    LOG_INFO("{} fourth", mark);
-    EXPECT_EQ(written().size(), 3u);
-    Log::flush();
-    EXPECT_EQ(written().size(), 4u);
+    EXPECT_NE(lines[3].find("fourth"), std::string::npos);
 }
 
 TEST_F(LogFile, RotatesAtFiveMiBKeepingThreeOldFiles)

@@ -19,6 +19,7 @@ constexpr int kNameAttempts = 16;
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error)
 {
+    // The reasons name the file asked for; the temporary one is this function's own.
     const auto fail = [&](const std::string& what, int code) {
         if (error) *error = fmt::format("{}: {}", what, std::strerror(code));
         return false;
@@ -32,9 +33,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
         temporary = (folder / fmt::format(".{}.{:08x}.part", target.filename().string(), random())).string();
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return fail("cannot create " + temporary, errno);
+        if (fd < 0 && errno != EEXIST) return fail("cannot create " + path, errno);
     }
-    if (fd < 0) return fail("cannot create " + temporary, EEXIST);
+    if (fd < 0) return fail("cannot create " + path, EEXIST);
 
     size_t done = 0;
     while (done < bytes.size()) {
@@ -44,7 +45,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
             const int code = errno;
             ::close(fd);
             ::unlink(temporary.c_str());
-            return fail("cannot write " + temporary, code);
+            return fail("cannot write " + path, code);
         }
         done += static_cast<size_t>(n);
     }
@@ -52,12 +53,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         const int code = errno;
         ::close(fd);
         ::unlink(temporary.c_str());
-        return fail("cannot flush " + temporary, code);
+        return fail("cannot flush " + path, code);
     }
     if (::close(fd) != 0) {
         const int code = errno;
         ::unlink(temporary.c_str());
-        return fail("cannot close " + temporary, code);
+        return fail("cannot close " + path, code);
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         const int code = errno;

@@ -7,5 +7,6 @@
 // Writes the bytes to path through a temporary file in the same folder, named
 // "." + file name + "." + 8 random hex digits + ".part", that replaces the target in
 // one rename once it is complete and flushed to disk. On failure the target is
-// untouched, the temporary file is removed and error (when given) says why.
+// untouched, the temporary file is removed and error (when given) says why, naming
+// `path` and never the temporary file.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);

@@ -11,9 +11,8 @@
 // fixed buffer, the local time zone's offsets for the coming year, an alternate
 // signal stack for the installing thread. Inside the handler only async-signal-safe
 // calls are made (time, mkdir, open, write, close, backtrace_symbols_fd), so it takes
-// no logger mutex and allocates nothing. Info and warning lines still buffered in
-// the log are therefore not flushed on a fatal signal (error lines always are); the
-// uncaught-exception path, which is not a signal context, flushes the log first.
+// no logger mutex and allocates nothing. It needs none: the log writes every line
+// out as it is logged, so nothing is left to flush on a fatal signal.
 
 #include <cstddef>
 #include <cstdint>

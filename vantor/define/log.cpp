@@ -85,7 +85,8 @@ bool initLogger()
         auto l = std::make_shared<spdlog::logger>(kLoggerName, sink);
         l->set_level(spdlog::level::info);
         l->set_pattern(kPattern, spdlog::pattern_time_type::local);
-        l->flush_on(spdlog::level::off);
+        // Every message is in the file once it is logged: a crash loses none.
+        l->flush_on(spdlog::level::trace);
         loggerSlot() = std::move(l);
         return true;
     } catch (const spdlog::spdlog_ex& e) {

@@ -3,8 +3,8 @@
 //
 // Messages go through LOG_INFO / LOG_WARN / LOG_ERROR, which put the prefix
 // "[function](file:line): " in front of the message's own "{}" format text.
-// Error messages are flushed at once; info and warnings stay buffered until an
-// error, an explicit Log::flush or a full buffer.
+// Every message is flushed as it is logged, so the last lines before a crash
+// are in the file.
 
 #include <memory>
 #include <string>

@@ -57,6 +57,7 @@
 #include "components/custom_combo_box.h"
 #include "components/hovered_icon_button.h"
 #include "components/dialogs/conflict_dialog.h"
+#include "components/notices/toast_manager.h"
 #include "decoder_fixtures.h"
 #include "export/export_aaf_dialog.h"
 #include "export/export_folder_chooser.h"
@@ -345,6 +346,12 @@ void ShootDayTest::import_by_drop()
 
     EXPECT_EQ(row_paths(panel->avlist), day.listed());
     for (const QString& path : day.broken) EXPECT_FALSE(bridge.media_infos().contains(path)) << path.toStdString();
+    // The user is told how many files were left out, and puts the notice away.
+    const QPointer<Toast> notice = ToastManager::instance().info_bar;
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->content, QString::number(day.broken.size()) + " files could not be imported");
+    QTest::keyClick(notice, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notice.isNull(); }, kWaitMs));
 
     const auto row = [&](const QString& path) -> AVListItem* {
         for (int i = 0; i < panel->avlist->items().size(); ++i)
