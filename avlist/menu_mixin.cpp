@@ -122,7 +122,8 @@ void MenuMixin::show_import_loading_dialog(const QStringList& files)
     bridge.import_files(kept);
     if (dialog) dialog->exec();
     if (*failed > 0 && window) {
-        ToastManager::instance().show(QString::number(*failed) + QLatin1Char(' ') + translate("home_import_failed_files"),
+        const char* key = *failed == 1 ? "home_import_failed_file" : "home_import_failed_files";
+        ToastManager::instance().show(QString::number(*failed) + QLatin1Char(' ') + translate(key),
                                       kFailedImportToastMs, window);
     }
 }

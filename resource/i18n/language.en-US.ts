@@ -936,6 +936,10 @@
         <translation>This build cannot send feedback.</translation>
     </message>
     <message>
+        <source>home_import_failed_file</source>
+        <translation>file could not be imported</translation>
+    </message>
+    <message>
         <source>home_import_failed_files</source>
         <translation>files could not be imported</translation>
     </message>

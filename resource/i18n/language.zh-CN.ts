@@ -932,6 +932,10 @@
         <translation>此版本无法发送反馈。</translation>
     </message>
     <message>
+        <source>home_import_failed_file</source>
+        <translation>个文件无法导入</translation>
+    </message>
+    <message>
         <source>home_import_failed_files</source>
         <translation>个文件无法导入</translation>
     </message>

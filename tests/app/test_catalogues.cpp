@@ -20,6 +20,7 @@ const char* const kKeys[] = {
     "setting_about_no_service",
     "setting_feedback_no_service",
     "update_no_download_page",
+    "home_import_failed_file",
     "home_import_failed_files",
     "player_file_cannot_play",
     "navigation_bar_about_copyright",

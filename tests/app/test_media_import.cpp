@@ -215,7 +215,7 @@ TEST_F(ImportFlow, DroppedFolderCountsUpAndArrivesSorted)
 
     // Once the dialog has closed the user is told; the log names the file and why.
     ASSERT_TRUE(ToastManager::instance().info_bar);
-    EXPECT_EQ(ToastManager::instance().info_bar->content, "1 files could not be imported");
+    EXPECT_EQ(ToastManager::instance().info_bar->content, "1 file could not be imported");
     const std::vector<std::string> lines = log->last_formatted();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("1 files could not be imported: " + media().file("broken.mov").toStdString() +
