@@ -20,26 +20,14 @@
 #include <clocale>
 
 #include "common/managers/language_manager.h"
-#include "common/utils/style_sheet.h"
 #include "resources.h"
 #include "tests/common/common_test_support.h"
+#include "window_look.h"
 
 namespace app_tests {
 
 // The settings folder of the run: a temporary folder in place of the user's.
 using common_tests::test_settings_folder;
-
-// The sheet the application sets on its main window, which reaches every
-// panel and dialog the window holds.
-inline QString window_style_sheet() { return clavory::read_style_sheet(QStringLiteral("style.qss")); }
-
-// Gives a stand-in for the main window its style sheet and ground colour.
-inline void style_as_main_window(QWidget* window)
-{
-    window->setObjectName(QStringLiteral("mainWindow"));
-    window->setAttribute(Qt::WA_StyledBackground);
-    window->setStyleSheet(window_style_sheet() + QStringLiteral("QWidget#mainWindow { background: #141414; }"));
-}
 
 // The fonts and the English catalogue of the program, for a test program
 // whose main() is not CLAVORY_APP_TEST_MAIN(); once the application exists.
@@ -71,8 +59,8 @@ inline QStringList shown_translation_keys(QWidget* widget)
 }
 
 // Writes what the widget shows into the gallery as <name>.png and returns the
-// path: once what is queued has been laid out and painted, and never with a
-// translation key in place of a text.
+// path: once what is queued has been laid out and painted, as its window shows
+// it, and never with a translation key in place of a text.
 inline QString save_screen(QWidget* widget, const QString& name)
 {
     QCoreApplication::processEvents();
@@ -80,7 +68,11 @@ inline QString save_screen(QWidget* widget, const QString& name)
     EXPECT_EQ(shown_translation_keys(widget), QStringList()) << name.toStdString();
     QDir().mkpath(QStringLiteral(CLAVORY_SCREENS_DIR));
     const QString path = QStringLiteral(CLAVORY_SCREENS_DIR "/") + name + QStringLiteral(".png");
-    EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
+    // A widget inside a window shows what the window draws there, its ground included.
+    QWidget* window = widget->window();
+    const QPixmap picture =
+        window == widget ? widget->grab() : window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
+    EXPECT_TRUE(picture.save(path)) << path.toStdString();
     return path;
 }
 

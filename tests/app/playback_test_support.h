@@ -16,6 +16,7 @@
 
 #include "common/vantor_wrapper.h"
 #include "media_fixtures.h"
+#include "window_look.h"
 #include "player/mpv_port.h"
 #include "player/player.h"
 #include "player/player_sync_manager.h"
@@ -266,6 +267,7 @@ struct ManagerHost {
               video, [](QWidget* parent, int index) { return recording_player(parent, false, index); },
               [this] { return now; })
     {
+        style_as_main_window(&window);
         window.resize(640, 460);
     }
     ~ManagerHost() { SyncBridge::installed().forget(); }
