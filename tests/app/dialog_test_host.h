@@ -6,10 +6,12 @@
 #include <QCoreApplication>
 #include <QLayout>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "app_test_support.h"
@@ -53,6 +55,36 @@ inline bool corner_is_clear(QWidget* button)
                                 std::abs(corner.blue() - beside.blue())});
     EXPECT_LE(apart, 3) << corner.name().toStdString() << " beside " << beside.name().toStdString();
     return apart <= 3;
+}
+
+// Runs `trigger`, which opens a dialog and runs it modally, and `inside` once
+// `shown` finds that dialog visible (its modal loop runs by then); true when
+// `inside` ran.
+template <typename Dialog>
+bool when_shown(const std::function<Dialog*()>& shown, const std::function<void()>& trigger,
+                const std::function<void(Dialog*)>& inside)
+{
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        Dialog* dialog = shown();
+        if (ran || !dialog || !dialog->isVisible()) return;
+        ran = true;
+        poll.stop();
+        inside(dialog);
+    });
+    poll.start();
+    trigger();
+    poll.stop();
+    return ran;
+}
+
+// Finds the window's dialog of that class, for when_shown.
+template <typename Dialog>
+std::function<Dialog*()> child_of(QWidget* window)
+{
+    return [window] { return window->findChild<Dialog*>(); };
 }
 
 // Runs what is queued, then the deletions it scheduled (deleteLater()).

@@ -27,7 +27,8 @@
 
 using namespace clavory;
 
-namespace {
+namespace
+{
 
 // The relative luminance of a colour, as the contrast rules of WCAG 2 define it.
 double luminance(const QColor& colour)
@@ -82,8 +83,10 @@ QList<Text> texts_of(QFileDialog* dialog)
                       QRect(widget->mapTo(dialog, rect.topLeft()), rect.size())});
     };
     for (auto* label : dialog->findChildren<QLabel*>()) add(label, label->text(), label->rect());
-    for (auto* button : dialog->findChildren<QPushButton*>()) add(button, button->text(), button->rect().adjusted(4, 4, -4, -4));
-    for (auto* field : dialog->findChildren<QLineEdit*>()) add(field, field->text(), field->rect().adjusted(3, 3, -3, -3));
+    for (auto* button : dialog->findChildren<QPushButton*>())
+        add(button, button->text(), button->rect().adjusted(4, 4, -4, -4));
+    for (auto* field : dialog->findChildren<QLineEdit*>())
+        add(field, field->text(), field->rect().adjusted(3, 3, -3, -3));
     for (auto* combo : dialog->findChildren<QComboBox*>())
         add(combo, combo->currentText(), combo->rect().adjusted(4, 4, -24, -4));
     for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
@@ -103,25 +106,20 @@ QList<Text> texts_of(QFileDialog* dialog)
 // chooser shows its folder's files, `inside` with it; then cancels it.
 bool with_chooser(const std::function<void()>& open, const std::function<void(QFileDialog*)>& inside)
 {
-    bool ran = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    const std::function<QFileDialog*()> listing = [] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (ran || !dialog || !dialog->isVisible()) return;
-        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
-        if (!list || !list->model() || list->model()->rowCount(list->rootIndex()) == 0) return;
-        ran = true;
-        poll.stop();
+        auto* list = dialog ? dialog->findChild<QListView*>(QStringLiteral("listView")) : nullptr;
+        const bool rows = list && list->model() && list->model()->rowCount(list->rootIndex()) > 0;
+        return rows ? dialog : nullptr;
+    };
+    return app_tests::when_shown<QFileDialog>(listing, open, [&](QFileDialog* dialog) {
         inside(dialog);
         dialog->reject();
     });
-    poll.start();
-    open();
-    return ran;
 }
 
-class FileChoosers : public ::testing::Test {
+class FileChoosers : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -182,9 +180,9 @@ TEST_F(FileChoosers, ExportFolderIsReadable)
 
 TEST_F(FileChoosers, FeedbackPictureIsReadable)
 {
-    EXPECT_TRUE(with_chooser([&] { choose_image(window.get()); }, [&](QFileDialog* dialog) {
-        expect_readable(dialog, "file_chooser_feedback_picture", "still.png");
-    }));
+    EXPECT_TRUE(with_chooser(
+        [&] { choose_image(window.get()); },
+        [&](QFileDialog* dialog) { expect_readable(dialog, "file_chooser_feedback_picture", "still.png"); }));
 }
 
 // The chooser stands above the window it was opened from, centred on it.
@@ -194,7 +192,8 @@ TEST_F(FileChoosers, StandsCentredOverTheWindow)
                              [&](QFileDialog* dialog) {
                                  ASSERT_TRUE(dialog->windowHandle());
                                  EXPECT_EQ(dialog->windowHandle()->transientParent(), window->windowHandle());
-                                 const QPoint apart = dialog->frameGeometry().center() - window->frameGeometry().center();
+                                 const QPoint apart =
+                                     dialog->frameGeometry().center() - window->frameGeometry().center();
                                  EXPECT_LE(apart.manhattanLength(), 4);
                              }));
 }

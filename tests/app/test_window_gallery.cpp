@@ -50,28 +50,17 @@
 
 using namespace clavory;
 
-namespace {
+namespace
+{
 
 constexpr int kWaitMs = 120000;
 
-// Runs `trigger`, which opens a dialog and runs it modally, and `inside` once
-// `shown` finds that dialog visible; true when `inside` ran.
+// Runs `trigger`, which opens a dialog of the window modally, and `inside`
+// while it shows; the deletions it leaves behind are run afterwards.
 template <typename Dialog>
-bool when_shown(QWidget* window, const std::function<void()>& trigger, const std::function<void(Dialog*)>& inside)
+bool while_shown(QWidget* window, const std::function<void()>& trigger, const std::function<void(Dialog*)>& inside)
 {
-    bool ran = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        Dialog* dialog = window->findChild<Dialog*>();
-        if (ran || !dialog || !dialog->isVisible()) return;
-        ran = true;
-        poll.stop();
-        inside(dialog);
-    });
-    poll.start();
-    trigger();
-    poll.stop();
+    const bool ran = app_tests::when_shown<Dialog>(app_tests::child_of<Dialog>(window), trigger, inside);
     app_tests::flush_deletions();
     return ran;
 }
@@ -83,7 +72,8 @@ struct Language {
 constexpr Language kLanguages[] = {{LanguageManager::Language::English, "en"},
                                    {LanguageManager::Language::Chinese, "zh"}};
 
-class WindowGallery : public ::testing::Test {
+class WindowGallery : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -94,7 +84,8 @@ protected:
         const struct {
             const char* name;
             const char* timecode;
-        } clips[] = {{"A001_C003.mov", "10:00:00:00"}, {"B001_C007.mov", "10:00:00:10"}, {"A001_C009.mov", "11:00:00:00"}};
+        } clips[] = {
+            {"A001_C003.mov", "10:00:00:00"}, {"B001_C007.mov", "10:00:00:10"}, {"A001_C009.mov", "11:00:00:00"}};
         for (const auto& clip : clips) {
             const QString path = day + QLatin1Char('/') + QLatin1String(clip.name);
             if (!app_tests::make_movie(path, clip.timecode)) return;
@@ -116,8 +107,8 @@ protected:
         if (!fixtures::writeFile(sound.toStdString(), fixtures::broadcastWave(take))) return;
         s_paths << sound;
         // A folder as deep as a project's exports are.
-        s_export_folder = s_folder->filePath(
-            QStringLiteral("Projects/2026 Feature Film - The Long Road Home/Editorial/Exports/Day 12 - Second Unit/Sync"));
+        s_export_folder = s_folder->filePath(QStringLiteral(
+            "Projects/2026 Feature Film - The Long Road Home/Editorial/Exports/Day 12 - Second Unit/Sync"));
         QDir().mkpath(s_export_folder);
     }
     static void TearDownTestSuite() { s_folder.reset(); }
@@ -204,10 +195,12 @@ TEST_F(WindowGallery, AboutImageViewerClipInformationAndOffset)
         use(language);
         // The Help menu's About, as a user chooses it.
         QAction* about = AppMenuBar::instance().help_menu()->actions().back();
-        EXPECT_TRUE(when_shown<About>(window.get(), [&] { about->trigger(); }, [&](About* dialog) {
-            app_tests::save_screen(window.get(), name("about", language));
-            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
-        }));
+        EXPECT_TRUE(while_shown<About>(
+            window.get(), [&] { about->trigger(); },
+            [&](About* dialog) {
+                app_tests::save_screen(window.get(), name("about", language));
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
+            }));
 
         QPointer<ImageViewerDialog> viewer = new ImageViewerDialog(window.get(), attachment);
         viewer->show();
@@ -234,11 +227,12 @@ TEST_F(WindowGallery, AboutImageViewerClipInformationAndOffset)
         info->close();
         app_tests::flush_deletions();
 
-        EXPECT_TRUE(when_shown<OffsetDialog>(window.get(), [&] { panel->avlist->show_offset_dialog(); },
-                                             [&](OffsetDialog* dialog) {
-                                                 app_tests::save_screen(window.get(), name("offset", language));
-                                                 dialog->close();
-                                             }));
+        EXPECT_TRUE(while_shown<OffsetDialog>(
+            window.get(), [&] { panel->avlist->show_offset_dialog(); },
+            [&](OffsetDialog* dialog) {
+                app_tests::save_screen(window.get(), name("offset", language));
+                dialog->close();
+            }));
     }
 }
 
@@ -247,7 +241,7 @@ TEST_F(WindowGallery, EachExportFormWithALongFolder)
     for (const Language& language : kLanguages) {
         SCOPED_TRACE(language.suffix);
         use(language);
-        EXPECT_TRUE(when_shown<ExportAAFDialog>(
+        EXPECT_TRUE(while_shown<ExportAAFDialog>(
             window.get(), [&] { QTest::mouseClick(bar->export_aaf_button, Qt::LeftButton); },
             [&](ExportAAFDialog* dialog) {
                 QTest::mouseClick(dialog->target().select_folder_button, Qt::LeftButton);
@@ -258,9 +252,10 @@ TEST_F(WindowGallery, EachExportFormWithALongFolder)
         const struct {
             int row;
             const char* name;
-        } forms[] = {{0, "export_xml_premiere"}, {1, "export_xml_davinci"}, {2, "export_xml_fcp7"}, {3, "export_xml_fcpx"}};
+        } forms[] = {
+            {0, "export_xml_premiere"}, {1, "export_xml_davinci"}, {2, "export_xml_fcp7"}, {3, "export_xml_fcpx"}};
         for (const auto& form : forms) {
-            EXPECT_TRUE(when_shown<ExportXmlDialog>(
+            EXPECT_TRUE(while_shown<ExportXmlDialog>(
                 window.get(), [&] { QTest::mouseClick(bar->export_xml_button, Qt::LeftButton); },
                 [&](ExportXmlDialog* dialog) {
                     dialog->xml_format_combox->set_current_index(form.row);
