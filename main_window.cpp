@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFont>
-#include <QFontDatabase>
 #include <QStringList>
 
 #include "app.h"
@@ -31,14 +29,7 @@ App* MainWindow::app() const { return qobject_cast<App*>(centralWidget()); }
 
 void MainWindow::_setup_menu_bar() { AppMenuBar::instance().init(this); }
 
-void MainWindow::setup_fonts()
-{
-    // A font that fails to load is skipped; the others and the family list stand.
-    for (const QString& path : application_font_files()) QFontDatabase::addApplicationFont(path);
-    QFont font;
-    font.setFamilies(application_font_families());
-    QApplication::setFont(font);
-}
+void MainWindow::setup_fonts() { install_application_fonts(); }
 
 void MainWindow::setup_window()
 {

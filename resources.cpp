@@ -1,5 +1,8 @@
 #include "resources.h"
 
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
 #include <QtCore/qglobal.h>
 
 // Q_INIT_RESOURCE names a function at global scope, so these two live outside the namespace.
@@ -34,6 +37,14 @@ const QStringList& application_font_families()
         QStringLiteral("Noto Sans CJK SC"),
     };
     return families;
+}
+
+void install_application_fonts()
+{
+    for (const QString& path : application_font_files()) QFontDatabase::addApplicationFont(path);
+    QFont font;
+    font.setFamilies(application_font_families());
+    QApplication::setFont(font);
 }
 
 }  // namespace clavory

@@ -19,4 +19,8 @@ const QStringList& application_font_files();
 // Sans CN is used where installed; Debian ships the same design as Noto Sans CJK SC.
 const QStringList& application_font_families();
 
+// Registers the brand fonts and makes the family list the application's font.
+// A font file that fails to load is skipped; the others and the list stand.
+void install_application_fonts();
+
 }  // namespace clavory

@@ -66,6 +66,9 @@ QLabel* AVGridItem::av_image()
     layout->addLayout(group_box());
     layout->addStretch(1);
     layout->addLayout(sync_status_box());
+    // The grid's scroll area gives everything in it its dark ground; the ribbon
+    // lies over the picture, which shows through its transparent corner.
+    sync_status_label->setStyleSheet(QStringLiteral("background: transparent;"));
     return image;
 }
 

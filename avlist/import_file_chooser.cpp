@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QPointer>
 #include <QStandardPaths>
 
 #include "common/file_dialog.h"
@@ -15,8 +14,7 @@ class NativeFileChooser : public ImportFileChooser {
 public:
     std::optional<QStringList> choose_files(QWidget* parent, const QString& start_folder) override
     {
-        QPointer<QFileDialog> dialog = new QFileDialog(parent);
-        dialog->setWindowTitle(QStringLiteral("Open file"));
+        const auto dialog = make_file_dialog(parent, QStringLiteral("Open file"));
         dialog->setDirectory(start_folder);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(QFileDialog::ExistingFiles);
@@ -25,11 +23,8 @@ public:
             const auto centering = centered_file_dialog(parent);
             result = dialog->exec();
         }
-        if (!dialog) return std::nullopt;
-        const QStringList files = dialog->selectedFiles();
-        delete dialog.data();
         if (result == 0) return std::nullopt;
-        return files;
+        return dialog->selectedFiles();
     }
 };
 

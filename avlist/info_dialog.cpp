@@ -109,7 +109,9 @@ QFrame* InfoDialog::_title_bar_widget()
         "#titleBarRoot { background-color: rgba(47, 47, 47, 1); border-radius: 8px; }"
         "QLabel { font-size: 18px; color: rgba(255, 255, 255, 1); text-align: center; font-weight: 900; "
         "background: transparent; }"
-        "QPushButton { image: url(:/images/sync_files_more_off.png); background: transparent; }"));
+        // The glyph alone: no bevel behind it, no focus frame around it.
+        "QPushButton { image: url(:/images/sync_files_more_off.png); background: transparent; border: none; "
+        "outline: none; }"));
 
     auto* border_hide = new QFrame(bar);
     border_hide->setGeometry(0, 32, width(), 8);

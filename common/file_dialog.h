@@ -9,6 +9,9 @@
 
 #include <memory>
 
+#include <QString>
+
+class QFileDialog;
 class QWidget;
 
 namespace clavory {
@@ -28,5 +31,12 @@ private:
 
 // `parent` is the calling widget's top-level window.
 [[nodiscard]] inline CenteredFileDialog centered_file_dialog(QWidget* parent) { return CenteredFileDialog(parent); }
+
+// A file dialog titled `caption` that runs over `parent`'s window but stays out
+// of the window's style sheet. Qt's own dialog (the one Linux shows) would take
+// the sheet's light text while keeping its light palette; made without a widget
+// parent, it draws with the application's one palette, every text readable,
+// and still stands above the window and centred on it.
+std::unique_ptr<QFileDialog> make_file_dialog(QWidget* parent, const QString& caption);
 
 }  // namespace clavory

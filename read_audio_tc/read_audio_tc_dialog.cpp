@@ -13,6 +13,7 @@
 #include "common/app_log.h"
 #include "common/vantor_wrapper.h"
 #include "components/custom_combo_box.h"
+#include "components/drop_down_button.h"
 #include "components/horizontal_line.h"
 #include "components/label.h"
 #include "components/notices/toast_manager.h"
@@ -123,6 +124,8 @@ void ReadAudioTCDialog::_setup_ui()
     _offset_spin_box->setKeyboardTracking(false);
     _offset_spin_box->setValue(last_offset);
     _offset_spin_box->setSuffix(QStringLiteral(" Frames"));
+    // As tall as the drop-down lists above it.
+    _offset_spin_box->setMinimumHeight(DropDownButton::MinimumHeight);
     // The offset changes by stepping only.
     if (auto* field = _offset_spin_box->findChild<QLineEdit*>()) {
         field->setReadOnly(true);

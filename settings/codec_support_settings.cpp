@@ -56,10 +56,9 @@ QList<QPair<int, QString>> CodecSupportSettings::metadata()
 
 QString CodecSupportSettings::r3d_text(const ImporterState& state)
 {
-    if (state.r3d_status == 0) return QStringLiteral("R3D SDK loaded");
-    // The library's reason names the SDK itself.
-    if (!state.r3d_reason.isEmpty()) return state.r3d_reason;
-    return QStringLiteral("R3D SDK not available (status %1)").arg(state.r3d_status);
+    // The library's reason (where it looked, what failed) goes to the log; the
+    // user reads what it means.
+    return state.r3d_status == 0 ? QStringLiteral("R3D SDK loaded") : QStringLiteral("R3D support is not installed");
 }
 
 QString CodecSupportSettings::ffmpeg_text(const ImporterState& state)
@@ -76,6 +75,8 @@ void CodecSupportSettings::_setup_ui()
 {
     auto* layout = new QGridLayout(this);
     layout->setVerticalSpacing(15);
+    // The captions stand apart from their fields.
+    layout->setHorizontalSpacing(20);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setColumnStretch(1, 1);
 
@@ -105,6 +106,9 @@ void CodecSupportSettings::_setup_ui()
 
     _retranslate_ui();
     app_log::info("init codec settings, mxf_import_audio_type {}", mxf_type_name(stored));
+    const ImporterState state = VantorWrapper::instance().importer_state();
+    if (state.r3d_status != 0)
+        app_log::info("codec settings, R3D SDK not available, status {} reason {}", state.r3d_status, state.r3d_reason);
 }
 
 void CodecSupportSettings::_set_style_sheet()

@@ -1,5 +1,6 @@
 #include "settings/description_edit_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QEvent>
@@ -10,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -81,7 +83,7 @@ void DescriptionEditView::_setup_ui()
     _edit->setPlaceholderText(QStringLiteral("Please describe the issue you encountered:\n1.Opened a feature or setting.\n"
                                              "2.Problem during an action.\n3.Any additional details."));
     connect(_edit, &QPlainTextEdit::textChanged, this, &DescriptionEditView::_on_text_changed);
-    _edit->setMaximumHeight(80);
+    _edit->setMaximumHeight(kEditorHeight);
     layout->addWidget(_edit);
     layout->addSpacing(19);
     layout->addWidget(new HorizontalLine);
@@ -149,6 +151,42 @@ void DescriptionEditView::_on_text_changed()
     QTextCursor cursor = _edit->textCursor();
     cursor.setPosition(std::min<qsizetype>(cut, kept.size()));
     _edit->setTextCursor(cursor);
+}
+
+void DescriptionEditView::set_placeholder_text(const QString& text)
+{
+    _edit->setPlaceholderText(text);
+    _fit_editor_to_placeholder();
+}
+
+// The style sheets that reach the editor are known once the view stands in its
+// window: its padding and letters are measured again then.
+void DescriptionEditView::showEvent(QShowEvent* event)
+{
+    _fit_editor_to_placeholder();
+    QFrame::showEvent(event);
+}
+
+void DescriptionEditView::_fit_editor_to_placeholder()
+{
+    // Chinese lines stand taller than Latin ones: each line is measured with
+    // the fonts that draw it, the editor's own font and its fallbacks.
+    _edit->ensurePolished();
+    qreal lines = 0;
+    for (const QString& line : _edit->placeholderText().split(QLatin1Char('\n'))) {
+        QTextLayout layout(line, _edit->font());
+        layout.beginLayout();
+        QTextLine text_line = layout.createLine();
+        text_line.setLineWidth(QWIDGETSIZE_MAX);
+        lines += text_line.height();
+        layout.endLayout();
+    }
+    const QMargins frame = _edit->contentsMargins();
+    const int needed =
+        static_cast<int>(std::ceil(lines + 2 * _edit->document()->documentMargin())) + frame.top() + frame.bottom();
+    const int editor = std::max(kEditorHeight, needed);
+    _edit->setMaximumHeight(editor);
+    setFixedHeight(kHeight + editor - kEditorHeight);
 }
 
 bool DescriptionEditView::eventFilter(QObject* watched, QEvent* event)

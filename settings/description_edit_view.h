@@ -29,12 +29,18 @@ public:
     static constexpr int MAXIMUM_COUNT = 9;
     static constexpr int MAXIMUM_TEXT_LENGTH = 500;
     static constexpr qint64 IMAGE_SIZE_LIMIT = 5242880;
+    // The height the form gives the view, with the editor's part of it.
+    static constexpr int kHeight = 204;
+    static constexpr int kEditorHeight = 80;
 
     DescriptionEditView();
     ~DescriptionEditView() override;
 
     QString text() const;
     QPlainTextEdit* edit() const { return _edit; }
+    // Shows `text` while the editor is empty; the editor (and the view with it)
+    // grows to show all its lines in the editor's letters.
+    void set_placeholder_text(const QString& text);
     // The service addresses of the uploaded pictures, oldest first.
     const QStringList& images() const { return _images; }
     void reset();
@@ -52,12 +58,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void _retranslate_ui() override { _update(); }
 
 private:
     void _setup_ui();
     void _set_style_sheet();
     void _on_text_changed();
+    void _fit_editor_to_placeholder();
     void _end_upload();
 
     QPlainTextEdit* _edit = nullptr;

@@ -100,7 +100,7 @@ void Feedback::_setup_ui()
     layout->addSpacing(15);
     _edit = new DescriptionEditView;
     connect(_edit->edit(), &QPlainTextEdit::textChanged, this, &Feedback::_form_update);
-    _edit->setFixedHeight(204);
+    _edit->setFixedHeight(DescriptionEditView::kHeight);
     layout->addWidget(_edit);
     layout->addStretch(1);
 
@@ -129,7 +129,7 @@ void Feedback::_retranslate_ui()
     _suggestions_radio_button->setText(translate("setting_feedback_usage_suggestion"));
     _description_label->setText(translate("setting_feedback_problem_description"));
     _submit_button->setText(translate("setting_feedback_btn_submit"));
-    _edit->edit()->setPlaceholderText(
+    _edit->set_placeholder_text(
         translate("setting_feedback_problem_description_text").replace(QStringLiteral("\\n"), QStringLiteral("\n")));
     _email_edit->setPlaceholderText(translate("setting_contact_email_text"));
 }

@@ -9,9 +9,12 @@ namespace {
 
 QString file_dialog(QWidget* window)
 {
+    const auto dialog = make_file_dialog(window, QStringLiteral("select images"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg)"));
     const auto centering = centered_file_dialog(window);
-    return QFileDialog::getOpenFileName(window, QStringLiteral("select images"), QString(),
-                                        QStringLiteral("Images (*.png *.jpg *.jpeg)"));
+    if (dialog->exec() == 0) return QString();
+    return dialog->selectedFiles().value(0);
 }
 
 ImageChooser& current_chooser()

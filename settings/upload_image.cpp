@@ -30,8 +30,9 @@ UploadImage::UploadImage(QString image, const QByteArray& bytes, QString url)
 
     _button = new Button(QString(), this);
     _button->setFixedSize(20, 20);
+    // The glyph alone: without a border of its own the style draws its bevel behind it.
     _button->setStyleSheet(QStringLiteral(
-        "background: transparent; image: url(:/images/personal_feedback_picture_delete.svg);"));
+        "background: transparent; border: none; image: url(:/images/personal_feedback_picture_delete.svg);"));
     connect(_button, &QPushButton::clicked, this, &UploadImage::_on_delete_clicked);
 }
 

@@ -62,6 +62,8 @@ void About::_set_style_sheet()
                                  " width: 40px;"
                                  " height: 40px;"
                                  " background: transparent;"
+                                 // Without a border of its own the style draws its bevel behind the glyph.
+                                 " border: none;"
                                  " outline: none;"
                                  "}"
                                  "QLabel#title {"

@@ -33,6 +33,9 @@ void ImageViewerDialog::_set_style_sheet()
     setStyleSheet(QStringLiteral("clavory--DialogFrame { padding: 0; background: transparent; }"
                                  "QPushButton {"
                                  " background: transparent;"
+                                 // The glyph alone: no bevel behind it, no focus frame around it.
+                                 " border: none;"
+                                 " outline: none;"
                                  " image: url(:/images/general_page_close.svg);"
                                  " image-position: center;"
                                  " width: 48px;"

@@ -201,7 +201,7 @@
     </message>
     <message>
         <source>home_import_tips</source>
-        <translation>将文件拖放到此处，支持导入视频和音频文件</translation>
+        <translation>将文&#x2060;件拖&#x2060;放到此&#x2060;处，支&#x2060;持导&#x2060;入视&#x2060;频和音&#x2060;频文&#x2060;件</translation>
     </message>
     <message>
         <source>home_nofile_tip</source>

@@ -2,7 +2,7 @@
 // How the export tests work the export dialogs like a user: choose the folder
 // with the folder button, type the name, press Export and, inside the progress
 // dialog's modal loop, wait for the run to end, note what the dialog shows and
-// press OK. And what the shared style sheet gives the forms, for the gallery.
+// press OK.
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ inline constexpr bool kHeadless = true;
 inline constexpr bool kHeadless = false;
 #endif
 
-// The stand-in main window the dialogs cover.
+// The window the dialogs cover, with the application's style sheet.
 inline std::unique_ptr<QWidget> make_main_window()
 {
     if (!kHeadless) return app_tests::make_main_window();
@@ -67,25 +67,6 @@ inline void save_screen(QWidget* widget, const QString& name)
     (void)name;
 #endif
 }
-
-// What the shared style sheet gives the forms, for the gallery.
-inline const char* kGalleryStyle = R"(
-    clavory--DialogFrame#root { background: #333333; border-radius: 16px; padding: 30px 40px; }
-    clavory--Label { color: rgb(204, 204, 204); font-size: 14px; }
-    QLineEdit { background: rgb(64, 64, 64); color: rgb(230, 230, 230); border: none; border-radius: 8px;
-                min-height: 40px; padding: 0 10px; font-size: 14px; }
-    QPushButton#selectfolder { background: rgb(64, 64, 64); color: rgb(204, 204, 204); border: none;
-                               border-radius: 8px; min-height: 40px; text-align: left; padding: 0 12px; }
-    QPushButton[style="primary"] { background: rgb(47, 123, 245); color: white; border: none; border-radius: 8px;
-                                   min-height: 36px; min-width: 120px; }
-    QPushButton[style="secondary"] { background: rgb(64, 64, 64); color: rgb(204, 204, 204); border: none;
-                                     border-radius: 8px; min-height: 36px; min-width: 120px; }
-    QPushButton[style="help"] { background: rgb(64, 64, 64); border: none; border-radius: 10px;
-                                min-width: 20px; max-width: 20px; min-height: 20px; max-height: 20px; }
-    QCheckBox { color: rgb(204, 204, 204); font-size: 14px; }
-    clavory--HorizontalLine { color: rgb(64, 64, 64); }
-)";
-
 
 inline QPushButton* export_button_of(ExportAAFDialog* dialog) { return dialog->export_btn; }
 inline QPushButton* export_button_of(ExportXmlDialog* dialog) { return dialog->export_button; }

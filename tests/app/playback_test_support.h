@@ -16,6 +16,7 @@
 
 #include "common/vantor_wrapper.h"
 #include "media_fixtures.h"
+#include "window_look.h"
 #include "player/mpv_port.h"
 #include "player/player.h"
 #include "player/player_sync_manager.h"
@@ -53,11 +54,22 @@ public:
         return bridge;
     }
 
-    // Imports the result's files and syncs to it, as the library would.
+    // Imports the result's files and syncs to it, as the library would: the
+    // views list the files, the players take them, and the sync marks them.
     void sync_to(const SyncInfo& result)
     {
         _media_infos.clear();
-        for (const auto& [path, file] : result.fileInfoMap) _media_infos.insert(QString::fromStdString(path), file);
+        QList<MediaFileInfoPtr> records;
+        QStringList paths;
+        for (const auto& [path, file] : result.fileInfoMap) {
+            _media_infos.insert(QString::fromStdString(path), file);
+            file->isSync = true;
+            records << file;
+            paths << QString::fromStdString(path);
+        }
+        emit imported(records);
+        emit import_finished(paths);
+        emit files_changed();
         next = result;
         sync(clavory::SyncType::TimeCode, 25);
     }
@@ -84,6 +96,7 @@ inline FilePtr movie(const std::string& path, double seconds, float fps = 25, in
 {
     auto file = std::make_shared<MediaFileInfo>();
     file->sourceURL = path;
+    file->file = path.substr(path.find_last_of('/') + 1);
     file->fileType = MediaFileType::Movie;
     file->fileDuration = seconds;
     file->frameRate = fps;
@@ -107,6 +120,7 @@ inline FilePtr sound(const std::string& path, double seconds, float fps = 25, in
 {
     auto file = std::make_shared<MediaFileInfo>();
     file->sourceURL = path;
+    file->file = path.substr(path.find_last_of('/') + 1);
     file->fileType = MediaFileType::Audio;
     file->fileDuration = seconds;
     if (fps > 0) {
@@ -253,6 +267,7 @@ struct ManagerHost {
               video, [](QWidget* parent, int index) { return recording_player(parent, false, index); },
               [this] { return now; })
     {
+        style_as_main_window(&window);
         window.resize(640, 460);
     }
     ~ManagerHost() { SyncBridge::installed().forget(); }

@@ -68,6 +68,11 @@ TEST(About, ShowsTheProductAndOpensTheBrandPageInTheBrowser)
                 EXPECT_LE(label->width(), 326);
             }
         EXPECT_TRUE(rights_found);
+        // The close button shows its round glyph alone, focused or not.
+        auto* close = about->findChild<QPushButton*>(QStringLiteral("close"));
+        EXPECT_TRUE(app_tests::corner_is_clear(close));
+        close->setFocus();
+        EXPECT_TRUE(app_tests::corner_is_clear(close));
         app_tests::save_screen(window.get(), "about_dialog");
 
         QTest::mouseClick(net, Qt::LeftButton, {}, net->rect().center());

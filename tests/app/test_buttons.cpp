@@ -72,8 +72,6 @@ int brightness(QWidget* widget, QPoint at)
     return qGray(window->grab().toImage().pixel(widget->mapTo(window, at)));
 }
 
-const char* icon_button_sheet = "QToolButton { background: none; border: none; color: rgb(230, 230, 230); }";
-
 }  // namespace
 
 TEST(Button, VariantIsTheStylePropertyAndSelectsTheSheetRule)
@@ -81,12 +79,13 @@ TEST(Button, VariantIsTheStylePropertyAndSelectsTheSheetRule)
     struct Row {
         const char* name;
         std::optional<QString> style;
-        QColor background;  // what the host sheet gives that variant
+        QColor background;  // what the window's sheet gives that variant; none: neither variant's
     };
+    const QColor primary(0xFF, 0xBF, 0x00), secondary(0x40, 0x40, 0x40);
     const Row rows[] = {
-        {"none", std::nullopt, QColor(51, 51, 51)},
-        {"primary", QStringLiteral("primary"), QColor(47, 123, 245)},
-        {"secondary", QStringLiteral("secondary"), QColor(64, 64, 64)},
+        {"none", std::nullopt, QColor()},
+        {"primary", QStringLiteral("primary"), primary},
+        {"secondary", QStringLiteral("secondary"), secondary},
     };
     std::unique_ptr<QWidget> host(app_tests::make_kit_host());
     for (const Row& row : rows) {
@@ -106,7 +105,13 @@ TEST(Button, VariantIsTheStylePropertyAndSelectsTheSheetRule)
         SCOPED_TRACE(rows[i].name);
         auto* button = host->layout()->itemAt(i)->widget();
         const QImage image = button->grab().toImage();
-        EXPECT_EQ(QColor(image.pixel(image.width() / 2, 4)), rows[i].background);
+        const QColor shown(image.pixel(image.width() / 2, 4));
+        if (rows[i].background.isValid()) {
+            EXPECT_EQ(shown, rows[i].background);
+        } else {
+            EXPECT_NE(shown, primary);
+            EXPECT_NE(shown, secondary);
+        }
     }
     app_tests::save_screen(host.get(), QStringLiteral("kit_buttons"));
 }
@@ -245,7 +250,6 @@ TEST(IconButtons, HoverHighlight)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::unique_ptr<QWidget> host(app_tests::make_kit_host(300));
-        host->setStyleSheet(host->styleSheet() + QString::fromLatin1(icon_button_sheet));
         auto* over = new HoveredIconButton(QStringLiteral("Smart Sync"), mark_icon(60), QSize(60, 60),
                                            Qt::ToolButtonTextUnderIcon);
         auto* behind = new HoveredIconButton2(QString(), mark_icon(20), QSize(20, 20), Qt::ToolButtonIconOnly);

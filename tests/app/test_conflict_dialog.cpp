@@ -89,7 +89,6 @@ protected:
     {
         VantorWrapper::set_instance_for_tests(&bridge);
         window = app_tests::make_main_window();
-        window->setStyleSheet(window->styleSheet() + read_style_sheet(QStringLiteral("style.qss")));
     }
     void TearDown() override
     {

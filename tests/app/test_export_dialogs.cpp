@@ -95,7 +95,6 @@ protected:
     {
         if (!media().made) GTEST_SKIP() << "ffmpeg is not on PATH";
         window = export_tests::make_main_window();
-        window->setStyleSheet(window->styleSheet() + QString::fromLatin1(export_tests::kGalleryStyle));
         ExportFolderChooser::set_for_tests([this](QWidget*, const QString&) { return chosen_folder; });
         chosen_folder = folder.path();
     }

@@ -270,7 +270,6 @@ protected:
         VantorWrapper::set_instance_for_tests(&bridge);
         ExportFolderChooser::set_for_tests([this](QWidget*, const QString&) { return folder.path(); });
         window = export_tests::make_main_window();
-        window->setStyleSheet(window->styleSheet() + QString::fromLatin1(export_tests::kGalleryStyle));
     }
     void TearDown() override
     {

@@ -3,6 +3,8 @@
 // picture checks and uploads, the submission with its encoded fields, refusals
 // and what reaches the log. Leaves the form with pictures in the gallery.
 
+#include <cstdlib>
+
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -87,7 +90,6 @@ protected:
         service = std::make_unique<update_tests::ServiceAt>(server);
         LanguageManager::instance().set_language(LanguageManager::Language::English, false);
         window = app_tests::make_main_window(QRect(40, 60, 900, 640));
-        window->setStyleSheet(read_style_sheet("style.qss") + "QWidget#mainWindow { background: #262626; }");
         form = new Feedback;
         form->setParent(window.get());
         form->setGeometry(window->rect());
@@ -159,6 +161,38 @@ protected:
     Response upload_answer = json("");
     Response submit_answer = json(R"({"status":200})");
 };
+
+// The description's hint shows its four lines whole in either language (the
+// Chinese lines stand taller), with ground under the last, and the strip of
+// pictures keeps room for its thumbnails.
+TEST_F(FeedbackForm, TheDescriptionHintShowsItsFourLinesWhole)
+{
+    for (const int language : {LanguageManager::Language::Chinese, LanguageManager::Language::English}) {
+        SCOPED_TRACE(language);
+        LanguageManager::instance().set_language(language, false);
+        QCoreApplication::processEvents();
+        QPlainTextEdit* editor = form->_edit->edit();
+        ASSERT_TRUE(editor->toPlainText().isEmpty());
+        ASSERT_EQ(editor->placeholderText().count('\n'), 3);
+        // The rows of the viewport that hold letters, in bands of lines.
+        const QImage shown = editor->viewport()->grab().toImage();
+        const QRgb ground = shown.pixel(shown.width() - 2, shown.height() - 1);
+        int bands = 0, last_row = -1;
+        bool in_band = false;
+        for (int y = 0; y < shown.height(); ++y) {
+            bool letters = false;
+            for (int x = 0; x < shown.width() && !letters; ++x)
+                letters = std::abs(qGray(shown.pixel(x, y)) - qGray(ground)) > 30;
+            if (letters && !in_band) ++bands;
+            if (letters) last_row = y;
+            in_band = letters;
+        }
+        EXPECT_EQ(bands, 4);
+        EXPECT_LT(last_row, shown.height() - 2) << "the last line is cut";
+        EXPECT_GE(form->_edit->_scroll_area->height(), 60);
+    }
+    LanguageManager::instance().set_language(LanguageManager::Language::English, false);
+}
 
 TEST_F(FeedbackForm, SubmitFollowsBothTexts)
 {
@@ -237,6 +271,9 @@ TEST_F(FeedbackForm, SubmissionSendsEncodedFieldsAndLogsNothingPersonal)
 
     form->_email_edit->setText("editor@studio.example");
     QCoreApplication::processEvents();
+    // A thumbnail's delete button shows its glyph alone over the picture.
+    for (auto* thumbnail : form->_edit->findChildren<UploadImage*>())
+        EXPECT_TRUE(app_tests::corner_is_clear(thumbnail->delete_button()));
     app_tests::save_screen(window.get(), "feedback_form_pictures_en");
     LanguageManager::instance().set_language(LanguageManager::Language::Chinese, false);
     QCoreApplication::processEvents();

@@ -97,8 +97,6 @@ protected:
     {
         LanguageManager::instance().set_language(LanguageManager::Language::English, false);
         window = app_tests::make_main_window(QRect(40, 60, 1000, 760));
-        window->setStyleSheet(read_style_sheet(QStringLiteral("style.qss")) +
-                              QStringLiteral("QWidget#mainWindow { background: #141414; }"));
         bar = new CountingBar(window.get());
         bar->move(880, 20);
         bar->show();
@@ -315,6 +313,27 @@ TEST_F(FunctionBar, ALanguageChangeSetsEveryTextAgain)
     QTRY_COMPARE_WITH_TIMEOUT(bar->smart_sync_button->text(), QStringLiteral("Smart Sync"), 5000);
     EXPECT_EQ(bar->set_user_bits_button->text(), QStringLiteral("TC + Date"));
     bridge.set_sync_type(SyncType::TimeCode);
+}
+
+// The sync-information toggle tells its states apart at a glance: on, the
+// symbol inside a lit ring; off, the same symbol unlit and struck through.
+TEST_F(FunctionBar, SyncInfoOffIsStruckThroughAndOnIsLit)
+{
+    bridge.put_in(SyncState::Imported);
+    QToolButton* toggle = bar->show_sync_info_button;
+    ASSERT_TRUE(toggle->isChecked());
+    const QImage on = toggle->icon().pixmap(30, 30).toImage();
+    toggle->click();
+    ASSERT_FALSE(toggle->isChecked());
+    const QImage off = toggle->icon().pixmap(30, 30).toImage();
+    toggle->click();
+    const QColor ring_on = on.pixelColor(15, 4), ring_off = off.pixelColor(15, 4);  // the ring's top
+    EXPECT_GT(ring_on.red(), 200);
+    EXPECT_LT(ring_on.blue(), 80) << "amber";
+    EXPECT_LT(std::abs(ring_off.red() - ring_off.blue()), 20) << "grey";
+    EXPECT_EQ(on.pixelColor(15, 15).alpha(), 0) << "nothing crosses the lit symbol";
+    EXPECT_GT(off.pixelColor(15, 15).alpha(), 200) << "a stroke crosses the unlit one";
+    EXPECT_GT(off.pixelColor(15, 15).lightness(), 200);
 }
 
 TEST_F(FunctionBar, GalleryInEachState)

@@ -77,6 +77,10 @@ TEST(ImageViewerDialog, ShowsThePictureAboveACloseButton)
         EXPECT_EQ(close->y() - viewer->geometry().bottom() - 1, 40);
         EXPECT_EQ(close->cursor().shape(), Qt::PointingHandCursor);
         EXPECT_TRUE(clavory::DialogManager::instance().is_showing("ImageViewerDialog"));
+        // The close button shows its glyph alone, focused or not.
+        EXPECT_TRUE(app_tests::corner_is_clear(close));
+        close->setFocus();
+        EXPECT_TRUE(app_tests::corner_is_clear(close));
         app_tests::save_screen(window.get(), QStringLiteral("image_viewer_dialog_%1").arg(c.name));
 
         QTest::mouseClick(close, Qt::LeftButton);

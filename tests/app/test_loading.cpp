@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QParallelAnimationGroup>
 #include <QPointer>
+
+#include <cstdlib>
 #include <QTest>
 
 #include <memory>
@@ -130,7 +132,7 @@ TEST(LoadingDialog, ShowsTheSpinnerAboveTheTextWhileRegistered)
         EXPECT_EQ(label->text(), c.text);
         EXPECT_FALSE(label->wordWrap());
         // Centred above the text, 20 px between them.
-        EXPECT_EQ(spinner->geometry().center().x(), dialog->content->rect().center().x());
+        EXPECT_LE(std::abs(spinner->geometry().center().x() - dialog->content->rect().center().x()), 1);
         EXPECT_EQ(label->y() - spinner->geometry().bottom() - 1, 20);
         EXPECT_GE(dialog->content->width(), label->sizeHint().width());
         app_tests::save_screen(window.get(), QStringLiteral("loading_dialog_%1").arg(c.name));

@@ -12,9 +12,11 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 
 #include <algorithm>
@@ -339,6 +341,39 @@ TEST(ImportBox, LeftClickAnywhereOnly)
     EXPECT_EQ(box.import_label->text(), "Import");
 }
 
+// The hint under "Import" wraps between words, never inside one: the Chinese
+// text offers its line breaks between its words only, as the English its spaces.
+TEST(ImportBox, TheHintBreaksOnlyBetweenWords)
+{
+    const struct {
+        int language;
+        QStringList words;
+    } cases[] = {
+        {LanguageManager::Language::Chinese,
+         {"文件", "拖放", "此处", "支持", "导入", "视频", "音频"}},
+        {LanguageManager::Language::English, {"Drop", "files", "supports", "video", "audio", "import"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        app_tests::use_language(c.language);
+        ImportWidget box;
+        const QString hint = box.findChild<QLabel*>(QStringLiteral("tips"))->text();
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, hint);
+        for (const QString& word : c.words) {
+            // The word as it stands in the hint, joined by invisible word joiners or not.
+            QString pattern;
+            for (const QChar letter : word) pattern += QRegularExpression::escape(letter) + QStringLiteral("\\x{2060}?");
+            const QRegularExpressionMatch found = QRegularExpression(pattern).match(hint);
+            ASSERT_TRUE(found.hasMatch()) << word.toStdString();
+            for (qsizetype at = found.capturedStart() + 1; at < found.capturedEnd(); ++at) {
+                breaks.setPosition(at);
+                EXPECT_FALSE(breaks.isAtBoundary()) << word.toStdString() << " breaks at " << at;
+            }
+        }
+    }
+    app_tests::use_language(LanguageManager::Language::English);
+}
+
 TEST_F(ImportFlow, Gallery)
 {
     for (const int language : {LanguageManager::Language::English, LanguageManager::Language::Chinese}) {
@@ -354,7 +389,7 @@ TEST_F(ImportFlow, Gallery)
 
         ImportWidget box;
         box.show();
-        app_tests::save_screen(&box, QStringLiteral("media_import_box") + suffix);
+        app_tests::save_in_window(&box, QStringLiteral("media_import_box") + suffix);
     }
     app_tests::use_language(LanguageManager::Language::English);
 }

@@ -52,7 +52,7 @@ TEST(MediaImport, ChosenFilesBecomeSortedRowsAndTiles)
         files << QString::fromStdString(folder.file(name));
     }
     AVListManager panel;
-    panel.setStyleSheet(read_style_sheet(QStringLiteral("style.qss")));  // the window's sheet, for the gallery
+    app_tests::style_as_main_window(&panel);  // the window's look
     panel.resize(850, 600);
     panel.show();
     ASSERT_EQ(panel.stacked_widget->currentIndex(), 0);

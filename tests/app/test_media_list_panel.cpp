@@ -265,7 +265,7 @@ TEST_F(MediaPanel, Gallery)
         LanguageManager::instance().set_language(language.language, false);
         QCoreApplication::processEvents();
         auto* fresh = new AVListManager;
-        fresh->setStyleSheet(read_style_sheet(QStringLiteral("style.qss")));  // the window's sheet
+        app_tests::style_as_main_window(fresh);  // the window's look
         fresh->resize(850, 620);
         fresh->show();
         app_tests::save_screen(fresh, QStringLiteral("media_import_page") + language.suffix);
@@ -274,7 +274,7 @@ TEST_F(MediaPanel, Gallery)
     LanguageManager::instance().set_language(LanguageManager::Language::English, false);
 
     sync_a_day(bridge);
-    panel.setStyleSheet(read_style_sheet(QStringLiteral("style.qss")));
+    app_tests::style_as_main_window(&panel);  // the window's look
     panel.resize(850, 620);
     panel.show();
     panel.avlist->list_widget->item(1)->setSelected(true);

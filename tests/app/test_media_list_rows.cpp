@@ -271,6 +271,27 @@ TEST_F(MediaViews, TilesShowOnceTheGridShowsAndMakeTheirPicturesWhenPainted)
     EXPECT_LT(tiles[0]->geometry().right(), tiles[1]->geometry().left()) << "placed side by side";
 }
 
+// The sync ribbon lies over the tile's picture: its transparent corner leaves
+// the picture's pixels as they are, as the list row's ribbon does its ground.
+TEST_F(MediaViews, TheTileRibbonLetsThePictureShowThroughItsClearCorner)
+{
+    bridge.report({video_clip("/d/a.mov", 192, 108, 0xff3060c0)});
+    grid.resize(850, 620);
+    grid.show();
+    bridge.succeed_sync();
+    QCoreApplication::processEvents();
+    AVGridItem* tile = grid.tiles().at(0);
+    ASSERT_TRUE(tile->sync_status_label->isVisibleTo(tile));
+    ASSERT_FALSE(tile->sync_status_label->pixmap().isNull());
+    const QImage shown = tile->image->grab().toImage();
+    const QColor picture(0x30, 0x60, 0xc0);
+    EXPECT_EQ(shown.pixelColor(tile->image->width() / 4, tile->image->height() / 2), picture);
+    // The ribbon's band runs from its top-right to its bottom-left corner: its
+    // top-left corner is clear.
+    const QPoint clear = tile->sync_status_label->geometry().topLeft() + QPoint(4, 4);
+    EXPECT_EQ(shown.pixelColor(clear), picture);
+}
+
 TEST_F(MediaViews, TimecodeDotsFollowThePreference)
 {
     const QString red = status_colors().at(InfoStatus::Failed);

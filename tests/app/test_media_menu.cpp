@@ -289,6 +289,12 @@ TEST_F(ClipActions, InformationWindowIsOneAndFreedOnClose)
     }
     app_tests::flush_deletions();
     EXPECT_TRUE(shows_b);
+    // The close button of the title bar shows its glyph alone, focused or not.
+    auto* close = first->findChild<QPushButton*>();
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(app_tests::corner_is_clear(close));
+    close->setFocus();
+    EXPECT_TRUE(app_tests::corner_is_clear(close));
     QTest::keyClick(first, Qt::Key_Escape);
     app_tests::flush_deletions();
     EXPECT_TRUE(first.isNull());

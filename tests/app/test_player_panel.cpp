@@ -213,23 +213,23 @@ TEST_F(PlayerPanel, ScreensControlsAndDimmingFollowTheImportedFiles)
     EXPECT_TRUE(panel->play_btn->isCheckable());
     EXPECT_EQ(panel->total_slider->orientation(), Qt::Horizontal);
     panel->resize(640, 460);
-    app_tests::save_screen(panel.get(), "player_panel_idle");
+    app_tests::save_in_window(panel.get(), "player_panel_idle");
 
     s_bridge->files().insert(kMovie, movie()->media_info);
     emit s_bridge->files_changed();
     QTRY_VERIFY(panel->isEnabled());
     for (QWidget* w : controls) EXPECT_EQ(w->graphicsEffect(), nullptr);
+    // The sound page, with files imported (nothing plays without them).
+    panel->show_audio_screen();
+    EXPECT_EQ(panel->stacked_widget->currentIndex(), 1);
+    EXPECT_FALSE(panel->audio_default_image_label->isHidden());
+    EXPECT_EQ(panel->audio_default_image_label->pixmap().width(), 580);
+    app_tests::save_in_window(panel.get(), "player_panel_audio_page");
 
     s_bridge->files().clear();
     emit s_bridge->files_changed();
     QTRY_VERIFY(!panel->isEnabled());
     for (QWidget* w : controls) EXPECT_DOUBLE_EQ(opacity_of(w), 0.3);
-
-    panel->show_audio_screen();
-    EXPECT_EQ(panel->stacked_widget->currentIndex(), 1);
-    EXPECT_FALSE(panel->audio_default_image_label->isHidden());
-    EXPECT_EQ(panel->audio_default_image_label->pixmap().width(), 580);
-    app_tests::save_screen(panel.get(), "player_panel_audio_page");
     panel->show_black_screen();
     EXPECT_EQ(panel->stacked_widget->currentIndex(), 2);
 

@@ -94,8 +94,6 @@ protected:
         if (!day) GTEST_SKIP() << "no ffmpeg, or the generated files did not import";
         LanguageManager::instance().set_language(LanguageManager::Language::English, false);
         window = app_tests::make_main_window(QRect(40, 60, 1000, 700));
-        window->setStyleSheet(read_style_sheet(QStringLiteral("style.qss")) +
-                              QStringLiteral("QWidget#mainWindow { background: #262626; }"));
         ReadAudioTCDialog::last_frame_rate_index = 0;
         ReadAudioTCDialog::last_offset = 0;
     }
@@ -233,6 +231,9 @@ TEST_F(ReadAudioTc, ListsOfferTheTracksAndChannelsOfTheChosenClips)
                   (QStringList{"Auto", "23.98 FPS", "24 FPS", "25 FPS", "29.97 FPS", "29.97 FPS DF", "30 FPS"}));
         EXPECT_EQ(dialog->_offset_spin_box->minimum(), -2147483647);
         EXPECT_EQ(dialog->_offset_spin_box->maximum(), 2147483647);
+        // The offset field stands as tall as the drop-down lists beside it.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog->_offset_spin_box->height(), dialog->_channel_combo_box->height());
         if (!c.files.isEmpty()) app_tests::save_screen(window.get(), QStringLiteral("read_audio_tc_dialog"));
         dialog->close();
         app_tests::flush_deletions();

@@ -79,7 +79,6 @@ protected:
     {
         LanguageManager::instance().set_language(LanguageManager::Language::English, false);
         window = app_tests::make_main_window(QRect(40, 60, 1100, 800));
-        window->setStyleSheet(read_style_sheet("style.qss") + "QWidget#mainWindow { background: #262626; }");
         checker = std::make_shared<StubChecker>();
         before = set_update_checker(checker);
     }

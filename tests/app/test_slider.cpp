@@ -199,11 +199,6 @@ TEST(Slider, ConstructionValueIsBoundByTheDefaultRange)
 TEST(Slider, Gallery)
 {
     std::unique_ptr<QWidget> host(app_tests::make_kit_host());
-    host->setStyleSheet(host->styleSheet() + QStringLiteral(R"(
-        QSlider::groove:horizontal { height: 4px; background: rgb(64, 64, 64); border-radius: 2px; }
-        QSlider::sub-page:horizontal { background: rgb(47, 123, 245); border-radius: 2px; }
-        QSlider::handle:horizontal { width: 12px; margin: -4px 0; border-radius: 6px; background: rgb(240, 240, 240); }
-    )"));
     auto* transport = new Slider;
     transport->setOrientation(Qt::Horizontal);
     transport->setRange(0, 90000);

@@ -77,8 +77,6 @@ protected:
     {
         LanguageManager::instance().set_language(LanguageManager::Language::English, false);
         window = app_tests::make_main_window(QRect(40, 60, 1000, 700));
-        window->setStyleSheet(read_style_sheet(QStringLiteral("style.qss")) +
-                              QStringLiteral("QWidget#mainWindow { background: #262626; }"));
         target = new Button(QStringLiteral("TC Only"), window.get());
         target->setGeometry(880, 300, 80, 60);
         target->show();

@@ -261,9 +261,10 @@ TEST_F(SyncSettingsPageTest, CodecSupportShowsWhatTheLibraryRunsWith)
         QString r3d;
     } cases[] = {
         {{QStringLiteral("6.1.6"), 0, QString()}, QStringLiteral("R3D SDK loaded")},
+        // Why the SDK is missing is the log's; the user reads it in words.
         {{QStringLiteral("6.1.6"), 1, QStringLiteral("R3D SDK not available: R3DSDKPATH is not set")},
-         QStringLiteral("R3D SDK not available: R3DSDKPATH is not set")},
-        {{QStringLiteral("6.1.6"), 16, QString()}, QStringLiteral("R3D SDK not available (status 16)")},
+         QStringLiteral("R3D support is not installed")},
+        {{QStringLiteral("6.1.6"), 16, QString()}, QStringLiteral("R3D support is not installed")},
     };
     for (const auto& c : cases) EXPECT_EQ(CodecSupportSettings::r3d_text(c.state), c.r3d);
 }
@@ -277,6 +278,12 @@ TEST_F(SyncSettingsPageTest, FoldOutShowsTheCodecGroupAndScrolls)
     QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 5000);
     EXPECT_LT(bar->maximum(), 1000);
     QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 5000);
+    // Each caption stands apart from its field.
+    CodecSupportSettings* codec = page->codec_settings();
+    const std::pair<QWidget*, QWidget*> rows[] = {{codec->red_importer_label, codec->r3d_api_info_label},
+                                                  {codec->video_formats_label, codec->video_format_info_label},
+                                                  {codec->mix_importer_label, codec->mix_importer_info_label}};
+    for (const auto& [caption, field] : rows) EXPECT_GE(field->x() - caption->geometry().right() - 1, 20);
     app_tests::save_screen(dialog.get(), QStringLiteral("sync_settings_page_codec_support"));
     app_tests::save_screen(page->codec_settings(), QStringLiteral("sync_settings_codec_support_group"));
 

@@ -162,8 +162,11 @@ TEST(RowButtons, AudioTogglesReportTheRowAndTheNewState)
 
 TEST(RowButtons, ChannelButtonOpensThePopupOnce)
 {
+    QWidget host;  // the main window's look reaches the popup
+    app_tests::style_as_main_window(&host);
     AudioButtons buttons(1, channels(3, true), {"/a.wav"});
-    buttons.show();
+    buttons.setParent(&host);
+    host.show();
     buttons.name_button->click();
     ASSERT_TRUE(buttons.channels_widget()->isVisible());
     const QPoint at = buttons.channels_widget()->pos();

@@ -2,6 +2,8 @@
 // Camera Audio through the bridge, the play-head signals, and a generated day
 // synced with the real library.
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
@@ -66,7 +68,7 @@ protected:
         settings.set_linear_timeline_mode_enabled(false);
         settings.set_auto_set_groups_enabled(true);
         LanguageManager::instance().set_language(LanguageManager::Language::English, false);
-        host.setStyleSheet(read_style_sheet(QStringLiteral("style.qss")));
+        app_tests::style_as_main_window(&host);
         host.resize(1000, 320);
         panel = new TrackContainer(&host);
         panel->resize(1000, 320);
@@ -108,6 +110,12 @@ TEST_F(Panel, LookFollowsTheSyncState)
         EXPECT_EQ(dimmed(panel->slider_value_label), !top);
         EXPECT_FALSE(dimmed(panel->zoom_slider));
         EXPECT_EQ(panel->zoom_slider->isEnabled(), top);
+        // A slider that cannot move shows it: its handle grey, not white.
+        const QImage slider = panel->zoom_slider->grab().toImage();
+        int lightest = 0;
+        for (int y = 0; y < slider.height(); ++y)
+            for (int x = 0; x < slider.width(); ++x) lightest = std::max(lightest, qGray(slider.pixel(x, y)));
+        EXPECT_EQ(lightest > 240, top) << lightest;
         EXPECT_EQ(panel->zoom_label->isEnabled(), top);
         return Look{panel->tracks_frame->isEnabled(), panel->smart_sync_button->isVisible(), top,
                     panel->tracks_frame->left_list->count()};
@@ -325,9 +333,12 @@ TEST(PanelWithLibrary, SmartSyncDrawsTheDayAndKeepCameraAudioSyncsAgain)
     if (!day.made) GTEST_SKIP() << "ffmpeg is not on PATH";
     ConfigurationManager::instance().sync_settings.set_linear_timeline_mode_enabled(false);
     VantorWrapper& bridge = VantorWrapper::instance();
-    TrackContainer panel;
+    QWidget host;  // the main window's look
+    app_tests::style_as_main_window(&host);
+    auto& panel = *new TrackContainer(&host);
     panel.resize(1000, 320);
-    panel.show();
+    host.resize(1000, 320);
+    host.show();
 
     QSignalSpy finished(&bridge, &VantorWrapper::import_finished);
     bridge.import_files(day.paths);

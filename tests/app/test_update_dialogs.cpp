@@ -61,7 +61,6 @@ protected:
     {
         LanguageManager::instance().set_language(LanguageManager::Language::English, false);
         window = app_tests::make_main_window(QRect(40, 60, 1000, 720));
-        window->setStyleSheet(read_style_sheet("style.qss") + "QWidget#mainWindow { background: #262626; }");
         opener_before = set_url_opener([this](const QUrl& url) {
             opened.append(url);
             return true;

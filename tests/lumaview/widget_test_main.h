@@ -12,7 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-inline int run_widget_tests(int argc, char **argv, bool needs_display)
+// `prepare` runs once the application exists, before the tests.
+inline int run_widget_tests(int argc, char **argv, bool needs_display, void (*prepare)() = nullptr)
 {
     ::testing::InitGoogleTest(&argc, argv);
     // Test discovery only lists names; it must not need a display.
@@ -38,6 +39,8 @@ inline int run_widget_tests(int argc, char **argv, bool needs_display)
     // libmpv refuses to create a player unless numbers use a decimal point;
     // QApplication has just set every category from the environment.
     std::setlocale(LC_NUMERIC, "C");
+    if (prepare)
+        prepare();
     return RUN_ALL_TESTS();
 }
 

@@ -89,6 +89,8 @@
 #include "xmeml_fixtures.h"
 
 using namespace clavory;
+using app_tests::child_of;
+using app_tests::when_shown;
 
 namespace {
 
@@ -219,34 +221,6 @@ QStringList row_paths(const AVList* list)
 }
 
 const MediaFileInfo& record(const QString& path) { return *VantorWrapper::instance().media_infos().value(path); }
-
-// Runs `inside` once `shown` finds the dialog that `trigger` opens (its modal
-// loop runs by then); true when `inside` ran.
-template <typename Dialog>
-bool when_shown(const std::function<Dialog*()>& shown, const std::function<void()>& trigger,
-                const std::function<void(Dialog*)>& inside)
-{
-    bool ran = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        Dialog* dialog = shown();
-        if (ran || !dialog || !dialog->isVisible()) return;
-        ran = true;
-        poll.stop();
-        inside(dialog);
-    });
-    poll.start();
-    trigger();
-    poll.stop();
-    return ran;
-}
-
-template <typename Dialog>
-std::function<Dialog*()> child_of(QWidget* window)
-{
-    return [window] { return window->findChild<Dialog*>(); };
-}
 
 // Grabs the whole window with whatever covers it (the dialogs are its children),
 // once the changes queued so far have been laid out.

@@ -114,5 +114,5 @@ int main(int argc, char** argv)
 {
     app_tests::test_settings_folder();
     clavory::register_resources();
-    return run_widget_tests(argc, argv, true);
+    return run_widget_tests(argc, argv, true, app_tests::use_program_look);
 }

@@ -46,6 +46,7 @@ protected:
         ASSERT_TRUE(s_media->made && s_long_made) << "ffmpeg could not make the media";
         bridge = &app_tests::SyncBridge::installed();
         window = std::make_unique<QWidget>();
+        app_tests::style_as_main_window(window.get());
         auto* layout = new QVBoxLayout(window.get());
         video = new Player(window.get());
         layout->addWidget(video);
@@ -244,5 +245,5 @@ TEST_F(GroupPlayback, OneFileAlonePlaysFromItsStart)
 int main(int argc, char** argv)
 {
     app_tests::test_settings_folder();
-    return run_widget_tests(argc, argv, true);
+    return run_widget_tests(argc, argv, true, app_tests::use_program_look);
 }

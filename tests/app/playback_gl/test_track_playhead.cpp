@@ -38,6 +38,7 @@ protected:
         ASSERT_TRUE(s_media->made) << "ffmpeg could not make the media";
         bridge = &app_tests::SyncBridge::installed();
         window = std::make_unique<QWidget>();
+        app_tests::style_as_main_window(window.get());
         auto* layout = new QVBoxLayout(window.get());
         video = new Player(window.get());
         layout->addWidget(video);

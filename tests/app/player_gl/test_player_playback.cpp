@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <QVBoxLayout>
+
 #include "app_test_support.h"
 #include "lumaview/widget_test_main.h"
 #include "media_fixtures.h"
@@ -39,11 +41,17 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s_made) << "ffmpeg could not make the clip";
-        panel = std::make_unique<Player>();
+        // In a window of the program's style sheet, as the main window holds it.
+        host = std::make_unique<QWidget>();
+        app_tests::style_as_main_window(host.get());
+        auto* layout = new QVBoxLayout(host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        panel = new Player(host.get());
+        layout->addWidget(panel);
         panel->mpv_port()->set_property_async("ao", QStringLiteral("null"));
-        panel->resize(640, 460);
-        panel->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        host->resize(640, 460);
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
     }
 
     static MediaFilePtr clip(const QString& path) { return app_tests::make_media_file(path, 320, 180, 0, 2, "mpeg4"); }
@@ -60,7 +68,8 @@ protected:
     static fixtures::TempDir* s_folder;
     static QString s_clip;
     static bool s_made;
-    std::unique_ptr<Player> panel;
+    std::unique_ptr<QWidget> host;
+    Player* panel = nullptr;
 };
 fixtures::TempDir* PlayerPlayback::s_folder = nullptr;
 QString PlayerPlayback::s_clip;
@@ -71,7 +80,7 @@ bool PlayerPlayback::s_made = false;
 TEST_F(PlayerPlayback, AClipWithTwoSoundTracksPlaysThroughTheMix)
 {
     QSignalSpy loaded(panel->mpv_port(), &MpvPort::fileLoaded);
-    QSignalSpy failed(panel.get(), &Player::playback_failed);
+    QSignalSpy failed(panel, &Player::playback_failed);
     panel->play_video_file_async(clip(s_clip), false, 2.0, both_tracks(s_clip));
     EXPECT_TRUE(panel->lavfi_complex().endsWith("amix=inputs=2[ao]")) << panel->lavfi_complex().toStdString();
 
@@ -94,7 +103,7 @@ TEST_F(PlayerPlayback, AClipWithTwoSoundTracksPlaysThroughTheMix)
     panel->remove_controller_opacity();
     panel->setEnabled(true);
     panel->play_btn->setChecked(true);  // as the playback manager shows playing
-    app_tests::save_screen(panel.get(), "player_panel_playing");
+    app_tests::save_screen(host.get(), "player_panel_playing");
 }
 
 // A window keeps its plain drawing until its video panel first plays: an OpenGL
@@ -134,11 +143,11 @@ TEST_F(PlayerPlayback, TheVideoWidgetJoinsTheWindowWhenThePanelFirstPlays)
 
 TEST_F(PlayerPlayback, AFileThatCannotBeOpenedIsReportedAndStopped)
 {
-    QSignalSpy failed(panel.get(), &Player::playback_failed);
+    QSignalSpy failed(panel, &Player::playback_failed);
     const QString missing = QString::fromStdString(s_folder->file("missing.mov"));
     panel->play_video_file_async(clip(missing), false, 0.0, both_tracks(missing));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, kTimeoutMs)) << "no failure was reported";
-    EXPECT_EQ(failed.front().front().value<Player*>(), panel.get());
+    EXPECT_EQ(failed.front().front().value<Player*>(), panel);
     EXPECT_FALSE(panel->media_file);
     EXPECT_EQ(panel->filepath(), std::nullopt);
     EXPECT_TRUE(panel->is_paused());
@@ -173,5 +182,5 @@ TEST_F(PlayerPlayback, AnAudioPanelPlaysTheOneTrackOfItsSegment)
 int main(int argc, char** argv)
 {
     app_tests::test_settings_folder();
-    return run_widget_tests(argc, argv, true);
+    return run_widget_tests(argc, argv, true, app_tests::use_program_look);
 }
