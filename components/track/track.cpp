@@ -17,6 +17,9 @@ Track::Track(QString name, QPixmap icon, qint64 duration, qint64 offset, QWidget
     _image->setContentsMargins(0, 1, 0, 0);
     _image->setScaledContents(true);
     _image->setAlignment(Qt::AlignCenter);
+    // The first width update shows what fits; until then neither label asks
+    // the row's layout for room, which spares a day of narrow blocks the work.
+    _image->hide();
     setMinimumHeight(30);
     // The row divides its width by time: the block's own hint never counts.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -49,6 +52,7 @@ void Track::setup_layout(const QPixmap& picture, Qt::Alignment name_alignment, b
     _text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _text->setMinimumWidth(0);
     if (align_name) _text->setAlignment(name_alignment);
+    _text->hide();
     layout->addWidget(_text, 1);
 }
 

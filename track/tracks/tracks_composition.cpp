@@ -1,8 +1,14 @@
 #include "track/tracks/tracks_composition.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -13,6 +19,7 @@
 
 #include "common/app_log.h"
 #include "common/managers/configuration_manager.h"
+#include "common/utils/style_sheet.h"
 #include "common/vantor_wrapper.h"
 #include "components/track/audio_buttons.h"
 #include "components/track/track_line.h"
@@ -31,7 +38,62 @@ qint64 seconds_to_ms(double seconds)
 }
 
 namespace {
+
 QString text(const std::string& value) { return QString::fromStdString(value); }
+
+// The file's first frame fitted into 35 x 20, or none when the frame is missing
+// or its bytes are too few. Touches no pixmap, so any thread may make it.
+std::optional<QImage> fitted_first_frame(const MediaFileInfo& media_info)
+{
+    const qint64 width = media_info.imageWidth;
+    const qint64 height = media_info.imageHeight;
+    const bool whole = width > 0 && height > 0 && width <= 65535 && height <= 65535 &&
+                       static_cast<qint64>(media_info.imageData.size()) >= width * height * 4;
+    if (!whole) return std::nullopt;
+    const QImage frame(media_info.imageData.data(), static_cast<int>(width), static_cast<int>(height),
+                       static_cast<qsizetype>(width * 4), QImage::Format_RGB32);
+    // scaled() copies, so the picture outlives the record's bytes.
+    return frame.scaled(35, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QPixmap block_picture(const std::optional<QImage>& fitted)
+{
+    if (!fitted) return resource_pixmap(QStringLiteral(":/images/video_default.png"));
+    return QPixmap::fromImage(*fitted);
+}
+
+// The fitted first frames of a row's files, in item order. Smooth scaling of
+// full first frames is most of what drawing a day of video costs, so the frames
+// are fitted on a few worker threads while the GUI thread takes its share.
+template <typename Items>
+std::vector<std::optional<QImage>> fitted_first_frames(const Items& items)
+{
+    const auto count = static_cast<size_t>(items.size());
+    std::vector<std::optional<QImage>> fitted(count);
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t k = next++; k < count; k = next++)
+            if (const MediaFileInfoPtr& file = items[static_cast<qsizetype>(k)].file_info) {
+                try {
+                    fitted[k] = fitted_first_frame(*file);
+                } catch (...) {
+                    fitted[k].reset();  // made again on the GUI thread, which reports a failure as before
+                }
+            }
+    };
+    constexpr size_t kFramesPerThread = 8;
+    const size_t helpers = std::min<size_t>({count / kFramesPerThread, 3, std::thread::hardware_concurrency()});
+    std::vector<std::thread> threads;
+    try {
+        for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No thread to be had: the GUI thread does the rest alone.
+    }
+    work();
+    for (std::thread& thread : threads) thread.join();
+    return fitted;
+}
+
 }  // namespace
 
 TracksComposition::TracksComposition(bool is_linear_mode) : QFrame(nullptr)
@@ -210,12 +272,19 @@ void TracksComposition::_draw_line(const QList<Placed>& track_items, int number,
     int channel_number = 1;
     const SyncSettings& settings = ConfigurationManager::instance().sync_settings;
 
-    for (const Placed& segment : track_items) {
+    std::vector<std::optional<QImage>> pictures;
+    if (media_type == MediaType::Video) pictures = fitted_first_frames(track_items);
+
+    for (qsizetype k = 0; k < track_items.size(); ++k) {
+        const Placed& segment = track_items[k];
         if (!segment.file_info) continue;
         const MediaFileInfo& file = *segment.file_info;
         const QString path = text(file.sourceURL);
         QPixmap icon;
-        if (media_type == MediaType::Video) icon = _get_video_icon(file);
+        if (media_type == MediaType::Video) {
+            const std::optional<QImage>& fitted = pictures[static_cast<size_t>(k)];
+            icon = fitted ? block_picture(fitted) : _get_video_icon(file);
+        }
         app_log::debug("{} start {} length {}", file.file, segment.start_pos, segment.length);
         items.append(TrackItemModel(text(file.file), seconds_to_ms(segment.length), seconds_to_ms(segment.start_pos),
                                     media_type, path, icon, segment.segment_id, seconds_to_ms(segment.source_in),
@@ -262,15 +331,7 @@ void TracksComposition::_draw_line(const QList<Placed>& track_items, int number,
 
 QPixmap TracksComposition::_get_video_icon(const MediaFileInfo& media_info)
 {
-    const qint64 width = media_info.imageWidth;
-    const qint64 height = media_info.imageHeight;
-    const bool whole = width > 0 && height > 0 && width <= 65535 && height <= 65535 &&
-                       static_cast<qint64>(media_info.imageData.size()) >= width * height * 4;
-    if (!whole) return QPixmap(QStringLiteral(":/images/video_default.png"));
-    const QImage frame(media_info.imageData.data(), static_cast<int>(width), static_cast<int>(height),
-                       static_cast<qsizetype>(width * 4), QImage::Format_RGB32);
-    // scaled() copies, so the picture outlives the record's bytes.
-    return QPixmap::fromImage(frame.scaled(35, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return block_picture(fitted_first_frame(media_info));
 }
 
 void TracksComposition::_update_option(const QStringList& sources, Kind key, bool solo, bool value)
