@@ -49,15 +49,7 @@ bool previousLess(const Time& a, const Time& b)
     }
 }
 
-uint64_t euclid(uint64_t a, uint64_t b)
-{
-    while (b != 0) {
-        const uint64_t t = a % b;
-        a = b;
-        b = t;
-    }
-    return a;
-}
+uint64_t euclid(uint64_t a, uint64_t b) { return b == 0 ? a : euclid(b, a % b); }
 
 int64_t previousMultiply(int64_t a, int64_t b)
 {
