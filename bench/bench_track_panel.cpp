@@ -4,13 +4,12 @@
 // zoom. Goal: build under 300 ms, a frame under 8 ms (the play-head moves every
 // 10 ms).
 //
-// The stages of a build are timed on builds of their own, made step by step as
-// the composition makes them: emptying both columns, the video rows and the
-// audio rows (clip block models, pictures, blocks, row controls), then the
-// first pass of the event loop (polish, layout and the first paint). Inside the
-// rows, the pictures are also timed alone (made one at a time there); the
-// blocks and the row controls take the rest. Every video clip has a first frame
-// of the decoder's size, 360 x 200.
+// The stages of a build are timed on builds of their own, made step by step:
+// emptying both columns, drawing the rows (clip block models, pictures, blocks,
+// row controls), then the first pass of the event loop (polish, layout and the
+// first paint). The pictures are also timed alone, made one at a time (the
+// rows fit them on worker threads while the blocks are built). Every video
+// clip has a first frame of the decoder's size, 360 x 200.
 
 #include <algorithm>
 #include <chrono>
@@ -71,37 +70,30 @@ void frames(const QuietStdout& out, clavory::TrackContainer& panel, int zoom, in
               sum / times.size(), median(times), *std::max_element(times.begin(), times.end()), frames);
 }
 
-// One build made step by step as `set_tracks` makes it, each step timed.
+// One build made step by step, each step timed.
 std::vector<std::pair<std::string, double>> staged_build(clavory::TracksComposition& tracks, const SyncInfo& day)
 {
-    using clavory::MediaType;
     std::vector<std::pair<std::string, double>> stage;
     auto start = Clock::now();
     tracks.left_list->clear();
     tracks.track_frame->clear();
-    tracks.track_frame->set_duration(clavory::seconds_to_ms(day.length));
     stage.emplace_back("clear both columns", ms_since(start));
 
+    // On empty columns set_tracks does nothing but draw the rows.
     start = Clock::now();
-    for (auto i = static_cast<int>(day.videoSyncTracks.size()) - 1; i >= 0; --i)
-        tracks.draw_line_with_track_items(day.videoSyncTracks[i], i + 1, MediaType::Video);
-    stage.emplace_back("video rows", ms_since(start));
-
-    start = Clock::now();
-    for (int i = 0; i < static_cast<int>(day.audioSyncTracks.size()); ++i)
-        tracks.draw_line_with_track_items(day.audioSyncTracks[i], i + 1, MediaType::Audio);
-    stage.emplace_back("audio rows", ms_since(start));
+    tracks.set_tracks(day);
+    stage.emplace_back("rows (models, pictures, blocks, controls)", ms_since(start));
 
     start = Clock::now();
     tracks.setEnabled(true);
     QApplication::processEvents();
     stage.emplace_back("polish, layout, first paint", ms_since(start));
 
-    // Inside the rows: what the pictures cost alone.
+    // What the pictures cost alone.
     start = Clock::now();
     for (const auto& row : day.videoSyncTracks)
         for (const SyncFileInfo& segment : row) (void)clavory::TracksComposition::_get_video_icon(*segment.fileInfo);
-    stage.emplace_back("  rows: pictures alone, one at a time", ms_since(start));
+    stage.emplace_back("  pictures alone, one at a time", ms_since(start));
 
     start = Clock::now();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

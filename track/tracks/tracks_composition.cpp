@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QEvent>
@@ -62,36 +65,105 @@ QPixmap block_picture(const std::optional<QImage>& fitted)
     return QPixmap::fromImage(*fitted);
 }
 
-// The fitted first frames of a row's files, in item order. Smooth scaling of
-// full first frames is most of what drawing a day of video costs, so the frames
-// are fitted on a few worker threads while the GUI thread takes its share.
-template <typename Items>
-std::vector<std::optional<QImage>> fitted_first_frames(const Items& items)
-{
-    const auto count = static_cast<size_t>(items.size());
-    std::vector<std::optional<QImage>> fitted(count);
-    std::atomic<size_t> next{0};
-    const auto work = [&] {
-        for (size_t k = next++; k < count; k = next++)
-            if (const MediaFileInfoPtr& file = items[static_cast<qsizetype>(k)].file_info) {
-                try {
-                    fitted[k] = fitted_first_frame(*file);
-                } catch (...) {
-                    fitted[k].reset();  // made again on the GUI thread, which reports a failure as before
-                }
-            }
-    };
-    constexpr size_t kFramesPerThread = 8;
-    const size_t helpers = std::min<size_t>({count / kFramesPerThread, 3, std::thread::hardware_concurrency()});
-    std::vector<std::thread> threads;
-    try {
-        for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
-    } catch (const std::system_error&) {
-        // No thread to be had: the GUI thread does the rest alone.
+}  // namespace
+
+// First frames fitted into block pictures on a few worker threads, row after
+// row in the order the rows are drawn. Smooth scaling of full first frames is
+// most of what a day of video costs to draw: this way the GUI thread builds one
+// row while the frames of the next ones are fitted, and waits only for the
+// frames of the row it draws, lending a hand meanwhile.
+class FirstFrames {
+public:
+    explicit FirstFrames(std::vector<std::vector<MediaFileInfoPtr>> rows) : _files(std::move(rows))
+    {
+        _fitted.resize(_files.size());
+        _left.resize(_files.size());
+        for (size_t row = 0; row < _files.size(); ++row) {
+            _fitted[row].resize(_files[row].size());
+            _left[row] = _files[row].size();
+            for (size_t item = 0; item < _files[row].size(); ++item) _order.emplace_back(row, item);
+        }
+        constexpr size_t kFramesPerThread = 8;
+        const size_t helpers =
+            std::min<size_t>({_order.size() / kFramesPerThread, 3, std::thread::hardware_concurrency()});
+        try {
+            for (size_t i = 0; i < helpers; ++i)
+                _threads.emplace_back([this] {
+                    while (fit_next()) {
+                    }
+                });
+        } catch (const std::system_error&) {
+            // No thread to be had: the GUI thread fits them alone.
+        }
     }
-    work();
-    for (std::thread& thread : threads) thread.join();
-    return fitted;
+
+    ~FirstFrames()
+    {
+        _next = _order.size();  // nothing more is taken up
+        for (std::thread& thread : _threads) thread.join();
+    }
+
+    FirstFrames(const FirstFrames&) = delete;
+    FirstFrames& operator=(const FirstFrames&) = delete;
+
+    // The next row's fitted frames, in item order, when `files` are that row's
+    // files; none otherwise.
+    std::optional<std::vector<std::optional<QImage>>> take_next(const std::vector<MediaFileInfoPtr>& files)
+    {
+        if (_taken >= _files.size() || _files[_taken] != files) return std::nullopt;
+        const size_t row = _taken++;
+        for (;;) {
+            {
+                std::unique_lock lock(_mutex);
+                if (_left[row] == 0) return std::move(_fitted[row]);
+            }
+            if (!fit_next()) break;
+        }
+        std::unique_lock lock(_mutex);
+        _done.wait(lock, [&] { return _left[row] == 0; });
+        return std::move(_fitted[row]);
+    }
+
+private:
+    // Fits the next frame nobody has taken up; false when none is left.
+    bool fit_next()
+    {
+        const size_t k = _next++;
+        if (k >= _order.size()) return false;
+        const auto [row, item] = _order[k];
+        std::optional<QImage> fitted;
+        if (const MediaFileInfoPtr& file = _files[row][item]) {
+            try {
+                fitted = fitted_first_frame(*file);
+            } catch (...) {
+                // Left to the GUI thread, which makes it again and reports a failure as before.
+            }
+        }
+        std::lock_guard lock(_mutex);
+        _fitted[row][item] = std::move(fitted);
+        if (--_left[row] == 0) _done.notify_all();
+        return true;
+    }
+
+    const std::vector<std::vector<MediaFileInfoPtr>> _files;
+    std::vector<std::vector<std::optional<QImage>>> _fitted;
+    std::vector<std::pair<size_t, size_t>> _order;  // (row, item) of every frame, rows in order
+    std::vector<size_t> _left;                      // frames of each row still to fit
+    std::atomic<size_t> _next{0};
+    size_t _taken = 0;  // rows handed out, GUI thread only
+    std::mutex _mutex;
+    std::condition_variable _done;
+    std::vector<std::thread> _threads;
+};
+
+namespace {
+
+std::vector<MediaFileInfoPtr> files_of(const VectorSyncFileInfo& segments)
+{
+    std::vector<MediaFileInfoPtr> files;
+    files.reserve(segments.size());
+    for (const SyncFileInfo& segment : segments) files.push_back(segment.fileInfo);
+    return files;
 }
 
 }  // namespace
@@ -144,6 +216,16 @@ void TracksComposition::set_tracks(const SyncInfo& sync_info)
     const qint64 duration = seconds_to_ms(sync_info.length);
     if (sync_info.length == 0 || duration <= 0) return;
     track_frame->set_duration(duration);
+    std::vector<std::vector<MediaFileInfoPtr>> video_files;
+    for (auto i = static_cast<int>(sync_info.videoSyncTracks.size()) - 1; i >= 0; --i)
+        video_files.push_back(files_of(sync_info.videoSyncTracks[i]));
+    // The first frames of every video row are fitted ahead while the rows are built.
+    FirstFrames frames(std::move(video_files));
+    _first_frames = &frames;
+    struct Forget {
+        FirstFrames*& frames;
+        ~Forget() { frames = nullptr; }
+    } forget{_first_frames};
     for (auto i = static_cast<int>(sync_info.videoSyncTracks.size()) - 1; i >= 0; --i)
         draw_line_with_track_items(sync_info.videoSyncTracks[i], i + 1, MediaType::Video);
     for (int i = 0; i < static_cast<int>(sync_info.audioSyncTracks.size()); ++i)
@@ -273,7 +355,13 @@ void TracksComposition::_draw_line(const QList<Placed>& track_items, int number,
     const SyncSettings& settings = ConfigurationManager::instance().sync_settings;
 
     std::vector<std::optional<QImage>> pictures;
-    if (media_type == MediaType::Video) pictures = fitted_first_frames(track_items);
+    if (media_type == MediaType::Video) {
+        std::vector<MediaFileInfoPtr> files;
+        for (const Placed& segment : track_items) files.push_back(segment.file_info);
+        std::optional<std::vector<std::optional<QImage>>> fitted;
+        if (_first_frames) fitted = _first_frames->take_next(files);
+        pictures = fitted ? std::move(*fitted) : FirstFrames({files}).take_next(files).value();
+    }
 
     for (qsizetype k = 0; k < track_items.size(); ++k) {
         const Placed& segment = track_items[k];
