@@ -2,7 +2,8 @@
 // group. For several runs it measures the time from a paused seek to the last
 // player's playback restart, and the spread of the players' own positions on
 // the timeline after 5 s of playing; it prints the median of each.
-// Goal: seek under 150 ms, spread under one frame at 25 fps (40 ms).
+// Goal: seek under 150 ms, spread under one frame at 25 fps (40 ms). Beside
+// the seek it prints when the picture and when the last sound restarted.
 // Run it on an X display: xvfb-run -a bin/bench_group_playback [runs]
 //
 // The spread is of positions at one instant: each player is read straight
@@ -152,21 +153,27 @@ int main(int argc, char** argv)
     bridge.sync_to(app_tests::sync_result({{v}}, audio, {{0, 60, members}}));
     for (const auto& player : manager.audio_players) player->mpv_port()->set_property_async("ao", QStringLiteral("null"));
 
-    // Every player's restarts, counted from the start of each measurement.
+    // Every player's restarts, counted from the start of each measurement, and
+    // when each player's first one came (the picture first, then the sounds).
     int restarts = 0;
     QList<bool> restarted;
+    std::vector<double> restart_ms;
+    QElapsedTimer timer;
     const QList<Player*> players = manager.players();
     for (int i = 0; i < players.size(); ++i) {
         restarted << false;
+        restart_ms.push_back(0);
         QObject::connect(players[i]->mpv_port(), &MpvPort::playbackRestart, [&, i] {
-            if (!restarted[i]) ++restarts;
+            if (!restarted[i]) {
+                ++restarts;
+                restart_ms[size_t(i)] = double(timer.nsecsElapsed()) / 1e6;
+            }
             restarted[i] = true;
         });
     }
     const auto seek_and_time = [&](double t) {
         restarts = 0;
         std::fill(restarted.begin(), restarted.end(), false);
-        QElapsedTimer timer;
         timer.start();
         manager.seek(t);
         const bool all = QTest::qWaitFor([&] { return restarts == players.size(); }, 30000);
@@ -177,7 +184,7 @@ int main(int argc, char** argv)
     const double first = seek_and_time(1.0);
     std::printf("first placement (loads %d files): %.1f ms\n", int(players.size()), first);
 
-    std::vector<double> seeks, spreads, old_spreads, clock_offsets;
+    std::vector<double> seeks, spreads, old_spreads, clock_offsets, picture_restarts, sound_restarts;
     for (int run = 0; run < runs; ++run) {
         const double t = 3.0 + run * 8.0;
         const double ms = seek_and_time(t);
@@ -185,6 +192,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "run %d: not every player restarted after the seek\n", run);
             return 1;
         }
+        picture_restarts.push_back(restart_ms.front());
+        sound_restarts.push_back(*std::max_element(restart_ms.begin() + 1, restart_ms.end()));
+        std::printf("run %d: restarts after the seek: picture %.1f ms, sounds", run, restart_ms.front());
+        for (size_t i = 1; i < restart_ms.size(); ++i) std::printf(" %.1f", restart_ms[i]);
+        std::printf(" ms\n");
         manager.toggle_play_pause();
         QTest::qWait(5000);
         const Instant now = positions_at_one_instant(manager, players);
@@ -221,6 +233,8 @@ int main(int argc, char** argv)
         std::printf("\n");
     }
     std::printf("median seek to last playback restart: %.1f ms (goal < 150 ms)\n", median(seeks));
+    std::printf("  of which: median restart of the picture %.1f ms, of the last sound %.1f ms\n",
+                median(picture_restarts), median(sound_restarts));
     std::printf("median spread after 5 s of playing: %.1f ms (goal < 40 ms, one frame at 25 fps)\n", median(spreads));
     std::printf("median furthest player from the timeline clock: %.1f ms\n", median(clock_offsets));
     std::printf("median spread by the old figure (time-pos as each player last updated it): %.1f ms\n",

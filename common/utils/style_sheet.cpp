@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QStringDecoder>
 
 #include "common/app_log.h"
@@ -85,6 +86,17 @@ QRect clipped_rect(int src_width, int src_height, double aspect_ratio)
 
 void set_pixmap_rounded(QPixmap& pixmap, qreal radius)
 {
+    // The mask depends on nothing but the size and the radius: a row of clip
+    // pictures of one size shares one, drawn once.
+    const QString key = QStringLiteral("clavory/rounded-mask/%1x%2/%3")
+                            .arg(pixmap.width())
+                            .arg(pixmap.height())
+                            .arg(radius, 0, 'g', 17);
+    QPixmap kept;
+    if (QPixmapCache::find(key, &kept) && kept.depth() == 1) {
+        pixmap.setMask(QBitmap::fromPixmap(kept));
+        return;
+    }
     QBitmap mask(pixmap.size());
     QPainter painter(&mask);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
@@ -94,6 +106,17 @@ void set_pixmap_rounded(QPixmap& pixmap, qreal radius)
     painter.drawRoundedRect(mask.rect(), radius, radius, Qt::AbsoluteSize);
     painter.end();
     pixmap.setMask(mask);
+    QPixmapCache::insert(key, mask);
+}
+
+QPixmap resource_pixmap(const QString& path)
+{
+    // Looked up by the path alone: a plain load looks at the file's time on every call.
+    QPixmap picture;
+    if (QPixmapCache::find(path, &picture)) return picture;
+    picture.load(path);
+    if (!picture.isNull()) QPixmapCache::insert(path, picture);
+    return picture;
 }
 
 }  // namespace clavory

@@ -29,4 +29,7 @@ QRect clipped_rect(int src_width, int src_height, double aspect_ratio);
 // Masks the pixmap to a rectangle with corners of `radius` device pixels.
 void set_pixmap_rounded(QPixmap& pixmap, qreal radius);
 
+// A picture of the resources (":/images/..."), read once and shared after that.
+QPixmap resource_pixmap(const QString& path);
+
 }  // namespace clavory

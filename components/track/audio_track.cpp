@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/utils/style_sheet.h"
+
 namespace clavory {
 
 AudioTrack::AudioTrack(QString name, QPixmap icon, qint64 duration, qint64 offset, QWidget* parent, StyleSource style)
@@ -19,7 +21,7 @@ void AudioTrack::_set_style_sheet()
 
 void AudioTrack::_setup_ui()
 {
-    setup_layout(QPixmap(QStringLiteral(":/images/track_audio_default.png")), Qt::AlignVCenter, true);
+    setup_layout(resource_pixmap(QStringLiteral(":/images/track_audio_default.png")), Qt::AlignVCenter, true);
 }
 
 void AudioTrack::edit_channels() { std::puts("edit channels"); }

@@ -17,9 +17,17 @@ Track::Track(QString name, QPixmap icon, qint64 duration, qint64 offset, QWidget
     _image->setContentsMargins(0, 1, 0, 0);
     _image->setScaledContents(true);
     _image->setAlignment(Qt::AlignCenter);
+    _image->hide();
     setMinimumHeight(30);
     // The row divides its width by time: the block's own hint never counts.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+Track::~Track()
+{
+    // Labels that never joined the block have no parent to take them along.
+    if (_image && !_image->parent()) delete _image;
+    if (_text && !_text->parent()) delete _text;
 }
 
 void Track::set_offset(qint64 offset)
@@ -37,19 +45,29 @@ void Track::set_number(int number)
 void Track::setup_layout(const QPixmap& picture, Qt::Alignment name_alignment, bool align_name)
 {
     setMinimumWidth(8);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    _layout = new QHBoxLayout(this);
+    _layout->setContentsMargins(0, 0, 0, 0);
+    _layout->setSpacing(0);
     _image->setPixmap(picture);
-    layout->addWidget(_image, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    layout->addSpacing(5);
     // The name comes from the file: plain text, and it never widens the block.
     _text = new QLabel(_name);
     _text->setTextFormat(Qt::PlainText);
     _text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _text->setMinimumWidth(0);
     if (align_name) _text->setAlignment(name_alignment);
-    layout->addWidget(_text, 1);
+    _text->hide();
+}
+
+bool Track::_join_labels()
+{
+    if (_image->parent()) return false;
+    _layout->addWidget(_image, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    _layout->addSpacing(5);
+    _layout->addWidget(_text, 1);
+    // Styled as the block's children before the name is measured.
+    _image->ensurePolished();
+    _text->ensurePolished();
+    return true;
 }
 
 void Track::resizeEvent(QResizeEvent* event) { _size_changed(event->size().width()); }
@@ -62,7 +80,10 @@ void Track::_size_changed(int width)
     if (width <= 50) {
         _image->hide();
         _text->hide();
-    } else if (width <= 100) {
+        return;
+    }
+    const bool joined = _join_labels();
+    if (width <= 100) {
         _image->hide();
         _text->show();
         _elidedText(width - 10);
@@ -71,6 +92,9 @@ void Track::_size_changed(int width)
         _text->show();
         _elidedText(width - 10);
     }
+    // Labels that joined during the block's own showing would otherwise wait
+    // for a layout request that showing it has already used up.
+    if (joined) _layout->activate();
 }
 
 void Track::_elidedText(int width)

@@ -3,11 +3,16 @@
 // the clip's name, which hides the picture and the name, or shortens the name
 // in the middle, as the block gets narrower. A block takes exactly the width
 // its row gives it: neither the picture nor the name asks for more.
+//
+// Both labels are made with the block but join its layout only when a width
+// update first leaves room for one of them: a day of clips too narrow to show
+// either (the whole day in sight) then builds no styled label at all.
 
 #include <QFrame>
 #include <QPixmap>
 #include <QString>
 
+class QHBoxLayout;
 class QLabel;
 
 namespace clavory {
@@ -21,6 +26,7 @@ public:
     enum StyleSource { OwnStyle, RowStyle };
 
     Track(QString name, QPixmap icon, qint64 duration, qint64 offset, QWidget* parent = nullptr);
+    ~Track() override;
 
     const QString& name() const { return _name; }
     void set_name(const QString& name) { _name = name; }
@@ -47,8 +53,11 @@ protected:
 
     QLabel* _image = nullptr;
     QLabel* _text = nullptr;
+    QHBoxLayout* _layout = nullptr;
 
 private:
+    // Adds both labels to the layout the first time; true when it did.
+    bool _join_labels();
     void _size_changed(int width);
     void _elidedText(int width);
 

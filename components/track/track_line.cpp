@@ -57,6 +57,9 @@ void TrackLine::_setup_ui()
         // A block that starts before the previous end still follows it: its
         // share runs from the later of its start and that end.
         const qint64 from = std::max(item.offset, last_pos);
+        // Polished before it joins the styled row: the row's rules are then
+        // worked out once per widget, on joining, and not again when shown.
+        block->ensurePolished();
         layout->addWidget(block, static_cast<int>(std::max<qint64>(units(end) - units(from), 0)));
         last_pos = std::max(last_pos, end);
     }
@@ -68,6 +71,7 @@ void TrackLine::add_gap(QBoxLayout* layout, int stretch, bool is_linear_mode)
     if (is_linear_mode) {
         auto* gap = new QFrame();
         gap->setProperty("gap", true);
+        gap->ensurePolished();
         layout->addWidget(gap, stretch);
     } else {
         layout->addStretch(stretch);

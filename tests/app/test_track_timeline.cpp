@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "app_test_support.h"
 #include "components/track/audio_track.h"
@@ -128,6 +129,42 @@ TEST(ClipBlock, ShowsPictureAndNameByWidth)
     EXPECT_THROW(markup.set_number(0), std::out_of_range);
     EXPECT_EQ(markup.offset(), 0);
     EXPECT_EQ(markup.number(), 1);
+}
+
+TEST(ClipBlock, BlocksDrawnAtTheirWidthShowWhatFitsInPlace)
+{
+    // A row joins a shown area at its width: each block's first width update
+    // comes with its first showing, and the name stands where a later resize
+    // puts it.
+    struct Case {
+        int width;
+        bool image;
+        int text_x;      // where the name starts in the block
+        int elided_for;  // the width the name was shortened for
+    };
+    const Case cases[] = {{64, false, 5, 54}, {100, false, 5, 90}, {187, true, 40, 142}};
+    const QString name = QStringLiteral("A007_C012_0419XY_take_three_of_the_long_scene.mov");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        QWidget area;
+        auto* rows = new QVBoxLayout(&area);
+        rows->setContentsMargins(0, 0, 0, 0);
+        area.resize(c.width, 30);
+        area.show();
+        QCoreApplication::processEvents();
+        auto* line = new TrackLine(1000, {item(0, 1000, MediaType::Video, name)}, false, &area);
+        rows->addWidget(line);
+        QCoreApplication::processEvents();
+        auto* block = qobject_cast<Track*>(line->layout()->itemAt(0)->widget());
+        ASSERT_NE(block, nullptr);
+        ASSERT_EQ(block->width(), c.width);
+        EXPECT_EQ(block->image_label()->isVisible(), c.image);
+        EXPECT_TRUE(block->text_label()->isVisible());
+        EXPECT_EQ(block->text_label()->geometry().x(), c.text_x);
+        EXPECT_EQ(block->text_label()->geometry().right(), c.width - 1);
+        EXPECT_EQ(block->text_label()->text(),
+                  block->text_label()->fontMetrics().elidedText(name, Qt::ElideMiddle, c.elided_for));
+    }
 }
 
 TEST(ClipBlock, FirstFramePictureIsCheckedBeforeUse)

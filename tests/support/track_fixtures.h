@@ -49,7 +49,8 @@ inline SyncFileInfo segment(const MediaFileInfoPtr& file, double start, double l
 }
 
 // A day of `segments` clips spread over `tracks` tracks (half video, half
-// audio) across `seconds` of timeline, each clip its own file.
+// audio) across `seconds` of timeline, each clip its own file; a movie has a
+// first frame of the decoder's size, 360 x 200.
 inline SyncInfo synthetic_day(int segments, int tracks, double seconds)
 {
     SyncInfo info;
@@ -65,7 +66,7 @@ inline SyncInfo synthetic_day(int segments, int tracks, double seconds)
         const bool video = t < video_tracks;
         const std::string path = "/day/clip_" + std::to_string(k) + (video ? ".mov" : ".wav");
         auto f = file(path, video ? MediaFileType::Movie : MediaFileType::Audio, slot * 0.8, {2},
-                      video ? 160 : 0, video ? 90 : 0);
+                      video ? 360 : 0, video ? 200 : 0);
         info.fileInfoMap[path] = f;
         auto& row = video ? info.videoSyncTracks[t] : info.audioSyncTracks[t - video_tracks];
         row.push_back(segment(f, n * slot + slot * 0.1, slot * 0.8));

@@ -217,6 +217,35 @@ TEST(ExactTime, AdditionSubtractionExamples)
     expectError<std::overflow_error>([] { Time(-kMax, 1) - Time(1, 1); }, "time addition");
     // Scales whose product does not fit fail even when the sum would be small.
     expectError<std::overflow_error>([] { Time(1, kMax) + Time(1, kMax - 1); }, "time multiplication");
+
+    // Sums that reduce by part or all of the scales' common factor, negative
+    // operands, and operands at the 64-bit limits.
+    struct Row {
+        Time a, b;
+        int64_t value, scale;
+    };
+    const Row rows[] = {
+        {Time(1, 10), Time(1, 15), 1, 6},           // 5/30: the common factor 5 goes
+        {Time(5, 6), Time(1, 6), 1, 1},             // the whole scale goes
+        {Time(7, 12), Time(5, 18), 31, 36},         // nothing goes
+        {Time(-1, 3), Time(-1, 6), -1, 2},          // negative sum
+        {Time(-1, 4), Time(1, 4), 0, 1},            // zero is 0/1
+        {Time(-5, 6), Time(1, 3), -1, 2},           // mixed signs
+        {Time(kMax - 1, 1), Time(1, 1), kMax, 1},   // the largest value
+        {Time(-kMax + 1, 1), Time(-1, 1), -kMax, 1},
+        {Time(1, kMax - 1), Time(1, kMax - 1), 1, (kMax - 1) / 2},  // common factor of 2^63 - 2
+        {Time(kMax, 2), Time(-kMax, 2), 0, 1},
+        {Time(3, kMax), Time(-1, kMax), 2, kMax},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.a.toRationalString() + " + " + r.b.toRationalString());
+        expectTime(r.a + r.b, r.value, r.scale);
+        expectTime(r.b + r.a, r.value, r.scale);
+    }
+    expectError<std::overflow_error>([] { Time(kMax, 2) + Time(kMax, 2); }, "time addition");
+    expectError<std::overflow_error>([] { Time(-kMax, 3) + Time(-1, 3); }, "time addition");
+    expectError<std::overflow_error>([] { Time(kMax, 3) + Time(1, 2); }, "time multiplication");
+    expectError<std::overflow_error>([] { Time(1, 3) - Time(kMax, 2); }, "time multiplication");
 }
 
 TEST(ExactTime, AdditionMatches128BitReference)
@@ -273,10 +302,25 @@ TEST(ExactTime, ComparisonExamples)
         {Time(kMax - 1, kMax), Time(kMax - 2, kMax - 1), false},  // cross products need 126 bits
         {Time(kMax - 2, kMax - 1), Time(kMax - 1, kMax), true},
         {Time(-(kMax - 1), kMax), Time(-(kMax - 2), kMax - 1), true},
+        {Time(kMax, kMax - 1), Time(kMax - 1, kMax - 2), true},  // just above 1
+        {Time(-kMax, 1), Time(kMax, 1), true},
+        {Time(kMax, 1), Time(-kMax, 1), false},
+        {Time(kMax - 1, 1), Time(kMax, 1), true},
+        {Time(-kMax, 1), Time(-(kMax - 1), 1), true},
+        {Time(1, kMax), Time(1, kMax - 1), true},
+        {Time(-1, kMax), Time(-1, kMax - 1), false},
+        {Time(-1, kMax - 1), Time(-1, kMax), true},
+        {Time(-kMax, kMax - 1), Time(-1, 1), true},
+        // Equal values written differently compare equal: neither is less.
+        {Time(6, 4), Time(3, 2), false},
+        {Time(-10, 20), Time(-1, 2), false},
+        {Time(kMax - 1, kMax - 1), Time(1, 1), false},
+        {Time(0, kMax), Time(0, 1), false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.a.toRationalString() + " < " + r.b.toRationalString());
         EXPECT_EQ(r.a < r.b, r.less);
+        if (r.a == r.b) EXPECT_FALSE(r.b < r.a);
     }
 }
 

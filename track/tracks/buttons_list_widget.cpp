@@ -19,13 +19,19 @@ ButtonsListWidget::ButtonsListWidget(QWidget* parent) : QWidget(parent), _parent
 
 void ButtonsListWidget::add_item(QWidget* item)
 {
+    // Polished before it joins the styled column, so the style sheet's rules are
+    // worked out once for it, not once on joining and again when shown.
+    item->ensurePolished();
     _layout->addWidget(item);
     update_size();
 }
 
 void ButtonsListWidget::add_items(const QList<QWidget*>& items)
 {
-    for (QWidget* item : items) _layout->addWidget(item);
+    for (QWidget* item : items) {
+        item->ensurePolished();
+        _layout->addWidget(item);
+    }
     update_size();
 }
 

@@ -1,8 +1,17 @@
 #include "track/tracks/tracks_composition.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -13,6 +22,7 @@
 
 #include "common/app_log.h"
 #include "common/managers/configuration_manager.h"
+#include "common/utils/style_sheet.h"
 #include "common/vantor_wrapper.h"
 #include "components/track/audio_buttons.h"
 #include "components/track/track_line.h"
@@ -31,7 +41,131 @@ qint64 seconds_to_ms(double seconds)
 }
 
 namespace {
+
 QString text(const std::string& value) { return QString::fromStdString(value); }
+
+// The file's first frame fitted into 35 x 20, or none when the frame is missing
+// or its bytes are too few. Touches no pixmap, so any thread may make it.
+std::optional<QImage> fitted_first_frame(const MediaFileInfo& media_info)
+{
+    const qint64 width = media_info.imageWidth;
+    const qint64 height = media_info.imageHeight;
+    const bool whole = width > 0 && height > 0 && width <= 65535 && height <= 65535 &&
+                       static_cast<qint64>(media_info.imageData.size()) >= width * height * 4;
+    if (!whole) return std::nullopt;
+    const QImage frame(media_info.imageData.data(), static_cast<int>(width), static_cast<int>(height),
+                       static_cast<qsizetype>(width * 4), QImage::Format_RGB32);
+    // scaled() copies, so the picture outlives the record's bytes.
+    return frame.scaled(35, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QPixmap block_picture(const std::optional<QImage>& fitted)
+{
+    if (!fitted) return resource_pixmap(QStringLiteral(":/images/video_default.png"));
+    return QPixmap::fromImage(*fitted);
+}
+
+}  // namespace
+
+// First frames fitted into block pictures on a few worker threads, row after
+// row in the order the rows are drawn. Smooth scaling of full first frames is
+// most of what a day of video costs to draw: this way the GUI thread builds one
+// row while the frames of the next ones are fitted, and waits only for the
+// frames of the row it draws, lending a hand meanwhile.
+class FirstFrames {
+public:
+    explicit FirstFrames(std::vector<std::vector<MediaFileInfoPtr>> rows) : _files(std::move(rows))
+    {
+        _fitted.resize(_files.size());
+        _left.resize(_files.size());
+        for (size_t row = 0; row < _files.size(); ++row) {
+            _fitted[row].resize(_files[row].size());
+            _left[row] = _files[row].size();
+            for (size_t item = 0; item < _files[row].size(); ++item) _order.emplace_back(row, item);
+        }
+        constexpr size_t kFramesPerThread = 8;
+        const size_t helpers =
+            std::min<size_t>({_order.size() / kFramesPerThread, 3, std::thread::hardware_concurrency()});
+        try {
+            for (size_t i = 0; i < helpers; ++i)
+                _threads.emplace_back([this] {
+                    while (fit_next()) {
+                    }
+                });
+        } catch (const std::system_error&) {
+            // No thread to be had: the GUI thread fits them alone.
+        }
+    }
+
+    ~FirstFrames()
+    {
+        _next = _order.size();  // nothing more is taken up
+        for (std::thread& thread : _threads) thread.join();
+    }
+
+    FirstFrames(const FirstFrames&) = delete;
+    FirstFrames& operator=(const FirstFrames&) = delete;
+
+    // The next row's fitted frames, in item order, when `files` are that row's
+    // files; none otherwise.
+    std::optional<std::vector<std::optional<QImage>>> take_next(const std::vector<MediaFileInfoPtr>& files)
+    {
+        if (_taken >= _files.size() || _files[_taken] != files) return std::nullopt;
+        const size_t row = _taken++;
+        for (;;) {
+            {
+                std::unique_lock lock(_mutex);
+                if (_left[row] == 0) return std::move(_fitted[row]);
+            }
+            if (!fit_next()) break;
+        }
+        std::unique_lock lock(_mutex);
+        _done.wait(lock, [&] { return _left[row] == 0; });
+        return std::move(_fitted[row]);
+    }
+
+private:
+    // Fits the next frame nobody has taken up; false when none is left.
+    bool fit_next()
+    {
+        const size_t k = _next++;
+        if (k >= _order.size()) return false;
+        const auto [row, item] = _order[k];
+        std::optional<QImage> fitted;
+        if (const MediaFileInfoPtr& file = _files[row][item]) {
+            try {
+                fitted = fitted_first_frame(*file);
+            } catch (...) {
+                // Left to the GUI thread, which makes it again and reports a failure as before.
+            }
+        }
+        std::lock_guard lock(_mutex);
+        _fitted[row][item] = std::move(fitted);
+        if (--_left[row] == 0) _done.notify_all();
+        return true;
+    }
+
+    const std::vector<std::vector<MediaFileInfoPtr>> _files;
+    std::vector<std::vector<std::optional<QImage>>> _fitted;
+    std::vector<std::pair<size_t, size_t>> _order;  // (row, item) of every frame, rows in order
+    std::vector<size_t> _left;                      // frames of each row still to fit
+    std::atomic<size_t> _next{0};
+    size_t _taken = 0;  // rows handed out, GUI thread only
+    std::mutex _mutex;
+    std::condition_variable _done;
+    std::vector<std::thread> _threads;
+};
+
+namespace {
+
+std::vector<MediaFileInfoPtr> files_of(const VectorSyncFileInfo& segments)
+{
+    std::vector<MediaFileInfoPtr> files;
+    files.reserve(segments.size());
+    for (const SyncFileInfo& segment : segments) files.push_back(segment.fileInfo);
+    return files;
+}
+
 }  // namespace
 
 TracksComposition::TracksComposition(bool is_linear_mode) : QFrame(nullptr)
@@ -82,6 +216,16 @@ void TracksComposition::set_tracks(const SyncInfo& sync_info)
     const qint64 duration = seconds_to_ms(sync_info.length);
     if (sync_info.length == 0 || duration <= 0) return;
     track_frame->set_duration(duration);
+    std::vector<std::vector<MediaFileInfoPtr>> video_files;
+    for (auto i = static_cast<int>(sync_info.videoSyncTracks.size()) - 1; i >= 0; --i)
+        video_files.push_back(files_of(sync_info.videoSyncTracks[i]));
+    // The first frames of every video row are fitted ahead while the rows are built.
+    FirstFrames frames(std::move(video_files));
+    _first_frames = &frames;
+    struct Forget {
+        FirstFrames*& frames;
+        ~Forget() { frames = nullptr; }
+    } forget{_first_frames};
     for (auto i = static_cast<int>(sync_info.videoSyncTracks.size()) - 1; i >= 0; --i)
         draw_line_with_track_items(sync_info.videoSyncTracks[i], i + 1, MediaType::Video);
     for (int i = 0; i < static_cast<int>(sync_info.audioSyncTracks.size()); ++i)
@@ -210,12 +354,25 @@ void TracksComposition::_draw_line(const QList<Placed>& track_items, int number,
     int channel_number = 1;
     const SyncSettings& settings = ConfigurationManager::instance().sync_settings;
 
-    for (const Placed& segment : track_items) {
+    std::vector<std::optional<QImage>> pictures;
+    if (media_type == MediaType::Video) {
+        std::vector<MediaFileInfoPtr> files;
+        for (const Placed& segment : track_items) files.push_back(segment.file_info);
+        std::optional<std::vector<std::optional<QImage>>> fitted;
+        if (_first_frames) fitted = _first_frames->take_next(files);
+        pictures = fitted ? std::move(*fitted) : FirstFrames({files}).take_next(files).value();
+    }
+
+    for (qsizetype k = 0; k < track_items.size(); ++k) {
+        const Placed& segment = track_items[k];
         if (!segment.file_info) continue;
         const MediaFileInfo& file = *segment.file_info;
         const QString path = text(file.sourceURL);
         QPixmap icon;
-        if (media_type == MediaType::Video) icon = _get_video_icon(file);
+        if (media_type == MediaType::Video) {
+            const std::optional<QImage>& fitted = pictures[static_cast<size_t>(k)];
+            icon = fitted ? block_picture(fitted) : _get_video_icon(file);
+        }
         app_log::debug("{} start {} length {}", file.file, segment.start_pos, segment.length);
         items.append(TrackItemModel(text(file.file), seconds_to_ms(segment.length), seconds_to_ms(segment.start_pos),
                                     media_type, path, icon, segment.segment_id, seconds_to_ms(segment.source_in),
@@ -262,15 +419,7 @@ void TracksComposition::_draw_line(const QList<Placed>& track_items, int number,
 
 QPixmap TracksComposition::_get_video_icon(const MediaFileInfo& media_info)
 {
-    const qint64 width = media_info.imageWidth;
-    const qint64 height = media_info.imageHeight;
-    const bool whole = width > 0 && height > 0 && width <= 65535 && height <= 65535 &&
-                       static_cast<qint64>(media_info.imageData.size()) >= width * height * 4;
-    if (!whole) return QPixmap(QStringLiteral(":/images/video_default.png"));
-    const QImage frame(media_info.imageData.data(), static_cast<int>(width), static_cast<int>(height),
-                       static_cast<qsizetype>(width * 4), QImage::Format_RGB32);
-    // scaled() copies, so the picture outlives the record's bytes.
-    return QPixmap::fromImage(frame.scaled(35, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return block_picture(fitted_first_frame(media_info));
 }
 
 void TracksComposition::_update_option(const QStringList& sources, Kind key, bool solo, bool value)

@@ -25,6 +25,7 @@ class QScrollArea;
 namespace clavory {
 
 class ButtonsListWidget;
+class FirstFrames;
 
 class TracksComposition : public QFrame {
     Q_OBJECT
@@ -81,6 +82,8 @@ private:
         int16_t audio_track_id = 0;
     };
     void _draw_line(const QList<Placed>& items, int number, MediaType media_type);
+    // The first frames of the video rows `set_tracks` is drawing, fitted ahead.
+    FirstFrames* _first_frames = nullptr;
     enum class Kind { Video, Audio };
     void _update_option(const QStringList& sources, Kind key, bool solo, bool value);
 };

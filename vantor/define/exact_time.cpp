@@ -1,10 +1,10 @@
 #include "define/exact_time.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
-#include <utility>
 
 #include <fmt/format.h>
 
@@ -21,14 +21,38 @@ uint64_t magnitude(int64_t v)
     return v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
 }
 
+// Binary (Stein's) algorithm: shifts and subtractions, no division.
 uint64_t gcdUnsigned(uint64_t a, uint64_t b)
 {
-    while (b != 0) {
-        const uint64_t t = a % b;
-        a = b;
-        b = t;
-    }
-    return a;
+    if (a == 0) return b;
+    if (b == 0) return a;
+    const int shift = std::countr_zero(a | b);
+    a >>= std::countr_zero(a);
+    do {
+        b >>= std::countr_zero(b);
+        // Smaller and larger without a branch: the comparison is unpredictable.
+        const uint64_t low = std::min(a, b);
+        b = std::max(a, b) - low;
+        a = low;
+    } while (b != 0);
+    return a << shift;
+}
+
+// The bodies of checkedAdd and checkedMultiply, inlined where sums are made.
+inline int64_t sumWithin(int64_t a, int64_t b)
+{
+    // For b < 0 the bound -(2^63 - 1) - b is written so that it never overflows, even for b = -2^63.
+    if ((b > 0 && a > kMax - b) || (b < 0 && a < -kMax - b)) throw std::overflow_error("time addition");
+    return a + b;
+}
+
+inline int64_t productWithin(int64_t a, int64_t b)
+{
+    // For b > 0, a <= kMax / b and a >= -kMax / b (integer division) say exactly that
+    // |a * b| <= kMax; the product of two 64-bit values always fits in 128 bits.
+    const __int128 product = static_cast<__int128>(a) * b;
+    if (b <= 0 || product > kMax || product < -kMax) throw std::overflow_error("time multiplication");
+    return static_cast<int64_t>(product);
 }
 
 // Greatest common divisor of |a| and |b|; 0 only when both are 0. Callers pass at
@@ -40,18 +64,11 @@ int64_t gcd64(int64_t a, int64_t b)
 
 }  // namespace
 
-int64_t checkedAdd(int64_t a, int64_t b)
-{
-    // For b < 0 the bound -(2^63 - 1) - b is written so that it never overflows, even for b = -2^63.
-    if ((b > 0 && a > kMax - b) || (b < 0 && a < -kMax - b)) throw std::overflow_error("time addition");
-    return a + b;
-}
+int64_t checkedAdd(int64_t a, int64_t b) { return sumWithin(a, b); }
 
-int64_t checkedMultiply(int64_t a, int64_t b)
-{
-    if (b <= 0 || a > kMax / b || a < -kMax / b) throw std::overflow_error("time multiplication");
-    return a * b;
-}
+int64_t checkedMultiply(int64_t a, int64_t b) { return productWithin(a, b); }
+
+Time::Time(Reduced, int64_t value, int64_t scale) : value_(value), scale_(scale) {}
 
 Time::Time(int64_t value, int64_t scale)
 {
@@ -83,41 +100,31 @@ Time Time::fromFrames(int64_t frames, const Rate& rate)
 Time Time::operator+(const Time& other) const
 {
     const int64_t g = gcd64(scale_, other.scale_);
-    const int64_t left = checkedMultiply(value_, other.scale_ / g);
-    const int64_t right = checkedMultiply(other.value_, scale_ / g);
-    const int64_t scale = checkedMultiply(scale_, other.scale_ / g);
-    return Time(checkedAdd(left, right), scale);
+    const int64_t left = productWithin(value_, other.scale_ / g);
+    const int64_t right = productWithin(other.value_, scale_ / g);
+    const int64_t scale = productWithin(scale_, other.scale_ / g);
+    const int64_t sum = sumWithin(left, right);
+    if (sum == 0) return Time();
+    // Both operands are reduced, so the sum has no factor in common with
+    // scale_ / g or other.scale_ / g: whatever it shares with the new scale
+    // divides g. One small gcd instead of one with the whole scale.
+    const int64_t common = g == 1 ? 1 : gcd64(sum, g);
+    if (common == 1) return Time(Reduced{}, sum, scale);
+    return Time(Reduced{}, sum / common, scale / common);
 }
 
 Time Time::operator-(const Time& other) const
 {
-    // value is never the smallest 64-bit value, so the negation is safe.
-    return *this + Time(-other.value_, other.scale_);
+    // value is never the smallest 64-bit value, so the negation is safe, and it
+    // leaves the fraction in lowest terms.
+    return *this + Time(Reduced{}, -other.value_, other.scale_);
 }
 
 bool Time::operator<(const Time& other) const
 {
-    if (value_ < 0 && other.value_ >= 0) return true;
-    if (other.value_ < 0 && value_ >= 0) return false;
-
-    // Same sign: compare the continued-fraction expansions of the magnitudes term by
-    // term. No product is formed, so nothing can overflow.
-    bool inverted = value_ < 0;
-    uint64_t p = magnitude(value_), q = static_cast<uint64_t>(scale_);
-    uint64_t r = magnitude(other.value_), s = static_cast<uint64_t>(other.scale_);
-    for (;;) {
-        const uint64_t a = p / q, b = r / s;
-        if (a != b) return inverted ? a > b : a < b;
-        p %= q;
-        r %= s;
-        if (p == 0 && r == 0) return false;
-        if (p == 0) return !inverted;
-        if (r == 0) return inverted;
-        // Continue with the reciprocals of the fractional parts.
-        std::swap(p, q);
-        std::swap(r, s);
-        inverted = !inverted;
-    }
+    // a/b < c/d exactly when a*d < c*b, the scales being positive. Values and
+    // scales lie within ±(2^63 - 1), so each product fits in 127 bits.
+    return static_cast<__int128>(value_) * other.scale_ < static_cast<__int128>(other.value_) * scale_;
 }
 
 double Time::toSeconds() const

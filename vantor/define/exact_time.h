@@ -36,7 +36,7 @@ public:
     Time& operator+=(const Time& other) { return *this = *this + other; }
     Time& operator-=(const Time& other) { return *this = *this - other; }
     bool operator==(const Time& other) const { return value_ == other.value_ && scale_ == other.scale_; }
-    bool operator<(const Time& other) const;  // exact, never overflows
+    bool operator<(const Time& other) const;  // exact, in constant time, never overflows
     bool operator>(const Time& other) const { return other < *this; }
     bool operator<=(const Time& other) const { return !(other < *this); }
     bool operator>=(const Time& other) const { return !(*this < other); }
@@ -54,6 +54,10 @@ public:
     std::string toRationalString() const;
 
 private:
+    // A fraction known to be in lowest terms, with scale >= 1 and value > -2^63.
+    struct Reduced {};
+    Time(Reduced, int64_t value, int64_t scale);
+
     int64_t value_ = 0;
     int64_t scale_ = 1;
 };
