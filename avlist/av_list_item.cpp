@@ -47,6 +47,18 @@ void AVListItem::ensure_built()
     }
 }
 
+void AVListItem::release()
+{
+    if (!_built) return;
+    Q_ASSERT_X(!parentWidget(), "AVListItem::release", "a row leaves its window before it gives its widgets back");
+    _built = false;
+    delete layout();
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    thumbnail = nullptr;
+    conflict_label = nullptr;
+    _offset_label = nullptr;
+}
+
 void AVListItem::show_offset_text(const QString& text)
 {
     _offset_text = text;

@@ -325,9 +325,14 @@ int main(int argc, char** argv)
         }
     }
 
-    // ---- removal: Ctrl+A then Delete on a filled, synced panel
+    // ---- removal: Ctrl+A then Delete on a filled, synced panel, in the list and in the grid
     const int removed = env_int("BENCH_REMOVE", 3000);
     if (removed > 0) {
+        quiet.print("\nremoval of {} clips from the filled panel, synced on the track panel\n", removed);
+        quiet.print("{:<22} {:>12} {:>12} {:>14}\n", "step", "GUI ms", "wall ms", "longest ms");
+    }
+    for (const QString& mode : {AVListMode::List, AVListMode::Grid}) {
+        if (removed <= 0) break;
         bridge.forget();
         const SyncInfo day = track_fixtures::synthetic_day(removed, 20, 12 * 3600.0);
         auto panel = std::make_unique<AVListManager>();
@@ -337,18 +342,17 @@ int main(int argc, char** argv)
         tracks->resize(1400, 400);
         tracks->show();
         bridge.fill_and_sync(day);
+        panel->switch_list_mode(mode);
         settle(app);
         const Result select = timed_command(app, [&] { panel->select_all(); });
         const Result remove = timed_command(app, [&] { panel->remove_files(); });
         const bool gone = panel->avlist->item_count() == 0 && panel->avgrid->item_count() == 0;
         met = met && gone && select.busy_ms + remove.busy_ms < 1000 && select.longest_ms < 100 &&
               remove.longest_ms < 100;
-        quiet.print("\nremoval of {} clips from the filled panel, synced on the track panel{}\n", removed,
-                    gone ? "" : " (clips left!)");
-        quiet.print("{:<22} {:>12} {:>12} {:>14}\n", "step", "GUI ms", "wall ms", "longest ms");
-        quiet.print("{:<22} {:>12.1f} {:>12.1f} {:>14.1f}\n", "Ctrl+A", select.busy_ms, select.wall_ms,
+        const std::string in = " in the " + mode.toStdString() + (gone ? "" : " (clips left!)");
+        quiet.print("{:<22} {:>12.1f} {:>12.1f} {:>14.1f}\n", "Ctrl+A" + in, select.busy_ms, select.wall_ms,
                     select.longest_ms);
-        quiet.print("{:<22} {:>12.1f} {:>12.1f} {:>14.1f}\n", "Delete", remove.busy_ms, remove.wall_ms,
+        quiet.print("{:<22} {:>12.1f} {:>12.1f} {:>14.1f}\n", "Delete" + in, remove.busy_ms, remove.wall_ms,
                     remove.longest_ms);
         tracks.reset();
         close(std::move(panel));
