@@ -156,8 +156,7 @@ void AVGrid::import_file_with_media_infos(const QList<MediaFileInfoPtr>& media_i
     if (records.isEmpty()) return;
     // The places are reckoned again at the next pass of the loop, once for
     // every tile that arrives in this one.
-    _places_dirty = true;
-    grid->invalidate();
+    tiles_changed();
 }
 
 QSize AVGrid::tile_size_hint(AVGridItem* tile)
@@ -173,19 +172,20 @@ QSize AVGrid::tile_size_hint(AVGridItem* tile)
     return hint;
 }
 
-void AVGrid::reckon_places(int width)
+void AVGrid::tiles_changed()
 {
-    if (!_places_dirty && width == _places_width) return;
-    _places_dirty = false;
-    _places_width = width;
+    _places_dirty = true;
+    _heights.clear();
+    grid->invalidate();
+}
+
+int AVGrid::flow(int width, QList<QPoint>* places, QList<Line>* lines) const
+{
     // As a flow layout places its items from the top-left corner: left to
     // right in their sizes, a new line below when the next would pass the
     // right edge; the same gap between neighbours and between lines.
     const int gap = grid->spacing();
     const int right = width - 1;
-    _places.resize(_items.size());
-    _lines.clear();
-    _widest = 0;
     int x = 0;
     int y = 0;
     int line_height = 0;
@@ -194,34 +194,48 @@ void AVGrid::reckon_places(int width)
         int next_x = x + size.width() + gap;
         // The first tile of a line stays on it whatever its width.
         if (next_x - gap > right && line_height > 0) {
-            _lines.back().height = line_height;
+            if (lines) lines->back().height = line_height;
             x = 0;
             y += line_height + gap;
             next_x = x + size.width() + gap;
             line_height = 0;
-            _lines.append({index, y, 0});
+            if (lines) lines->append({index, y, 0});
         }
-        if (index == 0) _lines.append({index, y, 0});
-        _places[index] = QPoint(x, y);
+        if (lines && index == 0) lines->append({index, y, 0});
+        if (places) (*places)[index] = QPoint(x, y);
         x = next_x;
         line_height = std::max(line_height, size.height());
-        _widest = std::max(_widest, size.width());
     }
-    if (!_lines.isEmpty()) _lines.back().height = line_height;
-    _places_height = y + line_height;
+    if (lines && !lines->isEmpty()) lines->back().height = line_height;
+    return y + line_height;
+}
+
+void AVGrid::reckon_places(int width)
+{
+    if (!_places_dirty && width == _places_width) return;
+    _places_dirty = false;
+    _places_width = width;
+    _places.resize(_items.size());
+    _lines.clear();
+    _places_height = flow(width, &_places, &_lines);
 }
 
 int AVGrid::flow_height(int width)
 {
-    reckon_places(width);
-    return _places_height;
+    // The scroll area asks for other widths than the one it then gives the
+    // content; those answers are kept apart from the places.
+    if (!_places_dirty && width == _places_width) return _places_height;
+    if (const auto known = _heights.constFind(width); known != _heights.constEnd()) return *known;
+    return *_heights.insert(width, flow(width, nullptr, nullptr));
 }
 
 QSize AVGrid::flow_minimum_size()
 {
-    reckon_places(_places_width < 0 ? scroll_content->width() : _places_width);
+    int widest = 0;
+    for (const QSize& size : std::as_const(_tile_hints)) widest = std::max(widest, size.width());
+    for (AVGridItem* tile : std::as_const(_placed)) widest = std::max(widest, tile->width());
     const int margin = grid->contentsMargins().top();
-    return QSize(_widest, 0) + QSize(2 * margin, 2 * margin);
+    return QSize(widest, 0) + QSize(2 * margin, 2 * margin);
 }
 
 void AVGrid::flow_into(const QRect& rect)
@@ -269,8 +283,7 @@ void AVGrid::place_tile(qsizetype index)
         if (size != _sizes.at(index)) {
             // Its own size moves the tiles after it, at the next pass.
             _sizes[index] = size;
-            _places_dirty = true;
-            grid->invalidate();
+            tiles_changed();
         }
     }
     if (const auto due = _looks_due.constFind(tile); due != _looks_due.constEnd()) show_selected_look(tile, *due);
@@ -306,8 +319,7 @@ void AVGrid::on_file_removed(const QStringList& files)
     _selected_items.removeIf([&](AVGridItem* tile) { return gone.contains(tile); });
     _placed.removeIf([&](AVGridItem* tile) { return gone.contains(tile); });
     for (AVGridItem* tile : std::as_const(gone)) _looks_due.remove(tile);
-    _places_dirty = true;
-    grid->invalidate();
+    tiles_changed();
 }
 
 void AVGrid::set_selection(QList<AVGridItem*> selection)

@@ -107,6 +107,11 @@ private:
     void setup_style_sheet();
     // The size a tile takes in the flow, by the height of its picture.
     QSize tile_size_hint(AVGridItem* tile);
+    // The tiles or their sizes changed: the places are reckoned again at the next pass of the loop.
+    void tiles_changed();
+    // The height of the wrapped tiles on a content of `width`; with `places`
+    // and `lines`, where each tile and each line stands.
+    int flow(int width, QList<QPoint>* places, QList<Line>* lines) const;
     // The places of every tile for a content of `width`, reckoned again only
     // when the tiles or the width changed.
     void reckon_places(int width);
@@ -138,8 +143,8 @@ private:
     QList<Line> _lines;
     int _places_width = -1;
     int _places_height = 0;
-    int _widest = 0;
     bool _places_dirty = true;
+    QHash<int, int> _heights;  // by width, for the other widths the scroll area asks about
     QRect _content;  // the rectangle the flow was last given
     bool _updating_tiles = false;
 };

@@ -237,15 +237,13 @@ AVListItem* AVList::row(int index)
 
 bool AVList::row_is_placed(int index) const
 {
-    AVListItem* row = _model->rows.at(index);
-    return row->is_built() && row->parentWidget() == list_widget->viewport();
+    return _placed.contains(_model->rows.at(index));
 }
 
 void AVList::place_row(int index, const QRect& rect)
 {
     AVListItem* row = _model->rows.at(index);
     if (row->parentWidget() != list_widget->viewport()) {
-        _kept.removeOne(row);
         row->ensure_built();
         // Joins the view here and takes its sheet; its styled size follows.
         row->setParent(list_widget->viewport());
@@ -255,6 +253,8 @@ void AVList::place_row(int index, const QRect& rect)
             _model->set_hint(index, hint);
             static_cast<RowListView*>(list_widget)->relayout_later();
         }
+    } else {
+        _kept.removeOne(row);
     }
     // Shown once its item has a place.
     if (!rect.isValid()) return;
@@ -265,9 +265,12 @@ void AVList::place_row(int index, const QRect& rect)
 void AVList::put_away(AVListItem* row)
 {
     row->hide();
-    row->setParent(nullptr);
     _kept.append(row);
-    if (_kept.size() > kKeptRows) _kept.takeFirst()->release();
+    if (_kept.size() <= kKeptRows) return;
+    // The row put away longest gives its widgets back and leaves the window.
+    AVListItem* oldest = _kept.takeFirst();
+    oldest->release();
+    oldest->setParent(nullptr);
 }
 
 void AVList::update_rows_in_sight()

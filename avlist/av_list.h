@@ -12,12 +12,13 @@
 // neighbours. The duplicate test is a hash lookup.
 //
 // A row's widgets are built when it first comes into sight (or is asked for by
-// row()). Only the rows in sight are in the window: a row that leaves it is put
-// away out of any window, and the rows put away longest give their widgets back
-// (kKeptRows are kept built, so scrolling back and forth rebuilds nothing), so
-// a list of thousands of clips holds the widgets of a few dozen rows. A row not
-// built yet is sized like the first row built with a picture of the same
-// height; the row's own size replaces that once it is built.
+// row()). A row that leaves the sight is put away: hidden, kept built for when
+// it comes back, until kKeptRows others have been put away since; then it gives
+// its widgets back and leaves the window. So a list of thousands of clips
+// holds the widgets of a few dozen rows, and a row scrolled out and back in is
+// neither built nor styled again. A row not built yet is sized like the first
+// row built with a picture of the same height; the row's own size replaces
+// that once it is built.
 
 #include <QHash>
 #include <QList>
@@ -40,7 +41,7 @@ class AVList : public AVView {
     Q_OBJECT
 
 public:
-    // Rows out of sight that keep their widgets.
+    // Rows out of sight that keep their widgets, hidden in the list.
     static constexpr qsizetype kKeptRows = 48;
 
     explicit AVList(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
@@ -62,7 +63,7 @@ public:
     // The row at `index`, built and in the list (until the list puts it away
     // again, when it is out of sight).
     AVListItem* row(int index);
-    // Whether the row at `index` is in the list, built, over its item.
+    // Whether the row at `index` is in the list, built, over its item (not put away).
     bool row_is_placed(int index) const;
 
     void import_file_with_media_infos(const QList<MediaFileInfoPtr>& media_infos);
@@ -93,7 +94,8 @@ private:
     void update_rows_in_sight();
     // The row at `index` in the list, built, over `rect` (its item's place).
     void place_row(int index, const QRect& rect);
-    // Out of the window; beyond kKeptRows the row put away longest gives its widgets back.
+    // Hides a row out of sight; beyond kKeptRows the row put away longest gives
+    // its widgets back and leaves the window.
     void put_away(AVListItem* row);
     // The size hint of a row not built yet.
     QSize row_size_hint(AVListItem* row);
@@ -106,7 +108,7 @@ private:
     AVListRows* _model = nullptr;
     QHash<QString, AVListItem*> _shown;  // by path
     QList<AVListItem*> _placed;  // the rows in the list, over their items
-    QList<AVListItem*> _kept;    // put away and still built, the longest put away first
+    QList<AVListItem*> _kept;    // put away, hidden in the list, the longest put away first
     QHash<int, QSize> _row_hints;  // by the height of the row's picture
     bool _updating_rows = false;
 };

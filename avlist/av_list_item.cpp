@@ -50,7 +50,6 @@ void AVListItem::ensure_built()
 void AVListItem::release()
 {
     if (!_built) return;
-    Q_ASSERT_X(!parentWidget(), "AVListItem::release", "a row leaves its window before it gives its widgets back");
     _built = false;
     delete layout();
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));

@@ -41,8 +41,8 @@ public:
     bool is_built() const { return _built; }
     // Builds the widgets if they are not built yet.
     void ensure_built();
-    // Deletes the widgets of a built row that is in no window; ensure_built()
-    // makes them again.
+    // Deletes the widgets of a built row; ensure_built() makes them again, once
+    // the row is out of any window.
     void release();
 
     QLabel* offset_label() const override { return _offset_label; }

@@ -10,6 +10,9 @@
 // which must not grow with the count.
 // Goal: 2,000 clips in reverse and in shuffled order each under 1 s of GUI time
 // for the list and for the grid, no event over 100 ms.
+// Then arrivals one pass of the loop apart, each laid out and painted before the
+// next, in reverse order: the last 200 of 1,000 and of 8,000 clips cost the same
+// each (BENCH_PACED=0 skips it).
 //
 // Removal: 3,000 clips (BENCH_REMOVE) in both views of the panel and synced on
 // the track panel, all selected in the list (Ctrl+A) and removed (Delete), until
@@ -322,6 +325,37 @@ int main(int argc, char** argv)
                             result.busy_ms, result.busy_ms * 1000.0 / count, result.longest_ms);
                 close(std::move(widget));
             }
+        }
+    }
+
+    // ---- import: arrivals one pass of the loop apart, each shown before the next
+    // comes (a library slower than the window): the last 200 of 1,000 and of 8,000
+    if (env_int("BENCH_PACED", 1) != 0) {
+        quiet.print("\nthe last 200 arrivals, each laid out and painted before the next (GUI time)\n");
+        quiet.print("{:<12} {:>8} {:>12} {:>14}\n", "view", "clips", "us each", "longest ms");
+    }
+    for (const int count : {1000, 8000}) {
+        if (env_int("BENCH_PACED", 1) == 0) break;
+        const std::vector<MediaFileInfoPtr> day = make_records(count);
+        const std::vector<MediaFileInfoPtr> backwards(day.rbegin(), day.rend());
+        const size_t paced = 200;
+        for (const Setup& setup : {setups[0], setups[1]}) {
+            bridge.forget();
+            auto widget = setup.make();
+            widget->resize(850, 620);
+            widget->show();
+            for (size_t at = 0; at + paced < backwards.size(); ++at) bridge.deliver(backwards[at]);
+            settle(app);
+            app.reset();
+            for (size_t at = backwards.size() - paced; at < backwards.size(); ++at) {
+                QTimer::singleShot(0, &bridge, [&bridge, record = backwards[at]] { bridge.deliver(record); });
+                app.processEvents();
+                app.processEvents();  // the layout and the paint the arrival asked for
+            }
+            settle(app);
+            quiet.print("{:<12} {:>8} {:>12.1f} {:>14.1f}\n", setup.name, count, ms(app.busy) * 1000.0 / paced,
+                        ms(app.longest));
+            close(std::move(widget));
         }
     }
 

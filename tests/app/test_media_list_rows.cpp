@@ -182,7 +182,10 @@ TEST_F(MediaViews, ArrivalsInAnyOrderKeepThePathOrderTheSelectionAndTheBadges)
         list.grab();
         grid.grab();
         const auto rows_in_window = list.list_widget->viewport()->findChildren<AVListItem*>(Qt::FindDirectChildrenOnly);
-        EXPECT_LE(rows_in_window.size(), 4);
+        EXPECT_LE(rows_in_window.size(), 4 + AVList::kKeptRows);
+        int rows_shown = 0;
+        for (const AVListItem* row : rows_in_window) rows_shown += row->isVisible();
+        EXPECT_LE(rows_shown, 4);
         const auto tiles_in_window = grid.scroll_content->findChildren<AVGridItem*>(Qt::FindDirectChildrenOnly);
         EXPECT_LE(tiles_in_window.size(), 3 * 4);
         for (const AVGridItem* tile : tiles_in_window) EXPECT_TRUE(tile->isVisible());
@@ -370,9 +373,9 @@ TEST_F(MediaViews, RowsOutOfSightAreBuiltWhenScrolledToWithWhatWasSetMeanwhile)
     EXPECT_EQ(list.items().back()->filepath(), "/d/C058.mov");
 }
 
-// Rows that new clips push out of sight are put away out of the window, so the
-// list holds the widgets of the rows in sight only, and they come back where
-// the list is scrolled to.
+// Rows that new clips push out of sight are put away: hidden, and once more
+// rows than the list keeps have been put away since, out of the window without
+// their widgets. They come back where the list is scrolled to.
 TEST_F(MediaViews, RowsPushedOutOfSightArePutAwayAndComeBackWhenScrolledTo)
 {
     list.resize(850, 620);
@@ -383,28 +386,41 @@ TEST_F(MediaViews, RowsPushedOutOfSightArePutAwayAndComeBackWhenScrolledTo)
     list.grab();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(list.row_is_placed(i) && list.row(i)->isVisible()) << i;
     QPointer<AVListItem> first = list.row(0);
+    // Each clip goes to the top, as when the import reports in reverse path order.
+    auto arrive_before = [&](const QString& prefix, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            bridge.report({video_clip(QStringLiteral("/d/%1%2.mov").arg(prefix).arg(i, 3, 10, QChar('0')).toStdString())});
+        }
+        // The list lays out its rows a batch at a time.
+        for (int pass = 0; pass < 20; ++pass) QCoreApplication::processEvents();
+        list.grab();
+    };
 
-    QList<MediaFileInfoPtr> early;
-    for (int i = 0; i < 40; ++i) early << video_clip(QStringLiteral("/d/A%1.mov").arg(i, 3, 10, QChar('0')).toStdString());
-    bridge.report(early);
-    list.grab();
-    // The list lays out its rows a batch at a time.
-    for (int pass = 0; pass < 20; ++pass) QCoreApplication::processEvents();
-    ASSERT_EQ(list.items().at(40), first.data());
-    EXPECT_FALSE(list.row_is_placed(40));
+    arrive_before(QStringLiteral("B"), 20);
+    ASSERT_EQ(list.items().at(20), first.data());
+    EXPECT_FALSE(list.row_is_placed(20));
     EXPECT_TRUE(first->isHidden());
-    EXPECT_EQ(first->parentWidget(), nullptr) << "a row far out of sight stays in the window";
+    EXPECT_TRUE(first->is_built()) << "a row put away a short while ago keeps its widgets";
     EXPECT_TRUE(list.row(0)->isVisible());
+
+    arrive_before(QStringLiteral("A"), 2 * AVList::kKeptRows);
+    const int at = 20 + 2 * static_cast<int>(AVList::kKeptRows);
+    ASSERT_EQ(list.items().at(at), first.data());
+    EXPECT_EQ(first->parentWidget(), nullptr) << "a row long out of sight stays in the window";
+    EXPECT_FALSE(first->is_built());
     const auto rows_in_window = list.list_widget->viewport()->findChildren<AVListItem*>(Qt::FindDirectChildrenOnly);
-    EXPECT_LT(rows_in_window.size(), 10);
-    for (const AVListItem* row : rows_in_window) EXPECT_TRUE(row->isVisible());
+    EXPECT_LE(rows_in_window.size(), 10 + AVList::kKeptRows);
+    int shown = 0;
+    for (const AVListItem* row : rows_in_window) shown += row->isVisible();
+    EXPECT_LT(shown, 10);
 
     list.list_widget->scrollToBottom();
     list.grab();
     ASSERT_TRUE(first);
-    EXPECT_TRUE(list.row_is_placed(40));
+    EXPECT_TRUE(list.row_is_placed(at));
     EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(first->geometry(), list.list_widget->visualRect(list.list_widget->model()->index(40, 0)));
+    EXPECT_TRUE(first->is_built());
+    EXPECT_EQ(first->geometry(), list.list_widget->visualRect(list.list_widget->model()->index(at, 0)));
     EXPECT_FALSE(list.row_is_placed(0));
 }
 
