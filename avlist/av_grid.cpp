@@ -1,21 +1,50 @@
 #include "avlist/av_grid.h"
 
+#include <algorithm>
+
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "avlist/av_grid_item.h"
 #include "avlist/drag_drop_mixin.h"
 #include "common/utils/media_files.h"
 #include "common/utils/style_sheet.h"
 #include "common/vantor_wrapper.h"
-#include "components/flow_layout.h"
 #include "uncaught_errors.h"
 
 namespace clavory {
+
+// The layout of the grid's content. It holds no items: it answers the height
+// the wrapped tiles need for a width, as a flow layout of the tiles would, and
+// hands the content's rectangle to the grid, which lays out the tiles in sight.
+class GridFlow : public QLayout {
+public:
+    GridFlow(QWidget* content, AVGrid* grid) : QLayout(content), _grid(grid) {}
+
+    void addItem(QLayoutItem* item) override { delete item; }
+    int count() const override { return 0; }
+    QLayoutItem* itemAt(int) const override { return nullptr; }
+    QLayoutItem* takeAt(int) override { return nullptr; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return _grid->flow_height(width); }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override { return _grid->flow_minimum_size(); }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        _grid->flow_into(rect);
+    }
+
+private:
+    AVGrid* _grid;
+};
 
 AVGrid::AVGrid(QWidget* parent) : AVView(parent)
 {
@@ -40,6 +69,13 @@ AVGrid::AVGrid(QWidget* parent) : AVView(parent)
             [this](const QStringList& paths) { on_group_changed(paths); });
 }
 
+AVGrid::~AVGrid()
+{
+    // Tiles out of sight belong to no widget.
+    for (AVGridItem* tile : std::as_const(_items))
+        if (!tile->parentWidget()) delete tile;
+}
+
 void AVGrid::setup()
 {
     setAttribute(Qt::WA_StyledBackground);
@@ -58,8 +94,10 @@ void AVGrid::setup()
     scroll_content = new QWidget;
     scroll_content->setMouseTracking(true);
     scroll_area->setWidget(scroll_content);
+    connect(scroll_area->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { run_guarded([this] { update_tiles_in_sight(); }); });
 
-    grid = new FlowLayout(scroll_content);
+    grid = new GridFlow(scroll_content, this);
     grid->setSpacing(11);
     grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     setup_style_sheet();
@@ -84,86 +122,204 @@ QList<AVItemMixin*> AVGrid::selected_items() const
     return selected;
 }
 
+AVItemMixin* AVGrid::item_showing(const QString& filepath) const { return _shown.value(filepath); }
+
 QList<AVItemMixin*> AVGrid::find_items_with_filepaths(const QStringList& filepaths) const
 {
-    QList<AVItemMixin*> found;
-    if (filepaths.isEmpty()) return found;
-    const QSet<QString> wanted(filepaths.begin(), filepaths.end());
-    for (auto* tile : _items) {
-        if (wanted.contains(tile->filepath())) found.append(tile);
-    }
-    return found;
+    return items_showing(filepaths);
 }
 
 int AVGrid::item_index(const AVGridItem* item) const
 {
     if (!item) return -1;
-    return static_cast<int>(_items.indexOf(const_cast<AVGridItem*>(item)));
+    return static_cast<int>(index_of_item(item));
+}
+
+bool AVGrid::tile_is_placed(const AVGridItem* item) const
+{
+    return item && item->parentWidget() == scroll_content;
 }
 
 void AVGrid::import_file_with_media_infos(const QList<MediaFileInfoPtr>& media_infos)
 {
-    for (const auto& record : records_to_insert(media_infos)) {
+    const QList<MediaFileInfoPtr> records = records_to_insert(media_infos);
+    for (const auto& record : records) {
         const QString path = QString::fromStdString(record->sourceURL);
+        // Out of the window until it comes into sight.
         auto* tile = new AVGridItem(path, record, this);
         tile->installEventFilter(this);
-        // Shown with the rest of the tiles that arrive in this pass of the loop.
-        tile->hide();
         const qsizetype row = find_item_insert_row(tile);
+        _sizes.insert(row, tile_size_hint(tile));
         _items.insert(row, tile);
-        _shown.insert(path);
-        grid->insert_widget(static_cast<int>(row), tile);
-        _unshown.append(tile);
+        _shown.insert(path, tile);
     }
-    post_show_new_tiles();
+    if (records.isEmpty()) return;
+    // The places are reckoned again at the next pass of the loop, once for
+    // every tile that arrives in this one.
+    tiles_changed();
 }
 
-void AVGrid::post_show_new_tiles()
+QSize AVGrid::tile_size_hint(AVGridItem* tile)
 {
-    if (_unshown.isEmpty() || _show_posted) return;
-    _show_posted = true;
-    QMetaObject::invokeMethod(this, &AVGrid::show_new_tiles, Qt::QueuedConnection);
+    const int picture_height = tile->image->height();
+    if (const auto found = _tile_hints.constFind(picture_height); found != _tile_hints.constEnd()) return *found;
+    // Polished under the content, so that the size counts the grid's sheet.
+    tile->setParent(scroll_content);
+    tile->ensurePolished();
+    const QSize hint = tile->sizeHint();
+    _tile_hints.insert(picture_height, hint);
+    tile->setParent(nullptr);
+    return hint;
 }
 
-void AVGrid::show_new_tiles()
+void AVGrid::tiles_changed()
 {
-    _show_posted = false;
-    // A hidden grid keeps its new tiles hidden: shown with it, they would all
-    // be styled at once. They show in slices once the grid shows.
-    if (!isVisible()) return;
-    // Showing a tile places every tile of the flow again: with the layout off
-    // while they show, a whole slice of arrivals is placed once. A slice ends
-    // after kShowSliceMs, so a large import never holds the loop up; the rest
-    // shows at the next pass.
-    QElapsedTimer clock;
-    clock.start();
-    grid->setEnabled(false);
-    qsizetype shown = 0;
-    while (shown < _unshown.size() && clock.elapsed() < kShowSliceMs) {
-        if (AVGridItem* tile = _unshown.at(shown)) tile->show();
-        ++shown;
-    }
-    _unshown.remove(0, shown);
-    grid->setEnabled(true);
+    _places_dirty = true;
+    _heights.clear();
     grid->invalidate();
-    if (scroll_content->isVisible()) grid->activate();
-    post_show_new_tiles();
+}
+
+int AVGrid::flow(int width, QList<QPoint>* places, QList<Line>* lines) const
+{
+    // As a flow layout places its items from the top-left corner: left to
+    // right in their sizes, a new line below when the next would pass the
+    // right edge; the same gap between neighbours and between lines.
+    const int gap = grid->spacing();
+    const int right = width - 1;
+    int x = 0;
+    int y = 0;
+    int line_height = 0;
+    for (qsizetype index = 0; index < _sizes.size(); ++index) {
+        const QSize size = _sizes.at(index);
+        int next_x = x + size.width() + gap;
+        // The first tile of a line stays on it whatever its width.
+        if (next_x - gap > right && line_height > 0) {
+            if (lines) lines->back().height = line_height;
+            x = 0;
+            y += line_height + gap;
+            next_x = x + size.width() + gap;
+            line_height = 0;
+            if (lines) lines->append({index, y, 0});
+        }
+        if (lines && index == 0) lines->append({index, y, 0});
+        if (places) (*places)[index] = QPoint(x, y);
+        x = next_x;
+        line_height = std::max(line_height, size.height());
+    }
+    if (lines && !lines->isEmpty()) lines->back().height = line_height;
+    return y + line_height;
+}
+
+void AVGrid::reckon_places(int width)
+{
+    if (!_places_dirty && width == _places_width) return;
+    _places_dirty = false;
+    _places_width = width;
+    _places.resize(_items.size());
+    _lines.clear();
+    _places_height = flow(width, &_places, &_lines);
+}
+
+int AVGrid::flow_height(int width)
+{
+    // The scroll area asks for other widths than the one it then gives the
+    // content; those answers are kept apart from the places.
+    if (!_places_dirty && width == _places_width) return _places_height;
+    if (const auto known = _heights.constFind(width); known != _heights.constEnd()) return *known;
+    return *_heights.insert(width, flow(width, nullptr, nullptr));
+}
+
+QSize AVGrid::flow_minimum_size()
+{
+    int widest = 0;
+    for (const QSize& size : std::as_const(_tile_hints)) widest = std::max(widest, size.width());
+    for (AVGridItem* tile : std::as_const(_placed)) widest = std::max(widest, tile->width());
+    const int margin = grid->contentsMargins().top();
+    return QSize(widest, 0) + QSize(2 * margin, 2 * margin);
+}
+
+void AVGrid::flow_into(const QRect& rect)
+{
+    _content = rect;
+    reckon_places(rect.width());
+    update_tiles_in_sight();
+}
+
+void AVGrid::update_tiles_in_sight()
+{
+    // A hidden grid keeps its tiles out of the window: they would all be
+    // styled at once when it shows.
+    if (!isVisible() || _updating_tiles || _content.isEmpty()) return;
+    const QScopedValueRollback updating(_updating_tiles, true);
+    reckon_places(_content.width());
+    // The part of the flow the scroll area shows, in the flow's terms.
+    const QRect sight =
+        QRect(-scroll_content->pos(), scroll_area->viewport()->size()).translated(-_content.topLeft());
+    const auto first_line = std::partition_point(_lines.cbegin(), _lines.cend(), [&](const Line& line) {
+        return line.y + line.height < sight.top();
+    });
+    QList<AVGridItem*> in_sight;
+    for (auto line = first_line; line != _lines.cend() && line->y <= sight.bottom(); ++line) {
+        const qsizetype end = line + 1 == _lines.cend() ? _items.size() : (line + 1)->first;
+        for (qsizetype index = line->first; index < end; ++index) {
+            place_tile(index);
+            in_sight.append(_items.at(index));
+        }
+    }
+    const QSet<AVGridItem*> staying(in_sight.begin(), in_sight.end());
+    for (AVGridItem* tile : std::as_const(_placed))
+        if (!staying.contains(tile)) put_away(tile);
+    _placed = std::move(in_sight);
+}
+
+void AVGrid::place_tile(qsizetype index)
+{
+    AVGridItem* tile = _items.at(index);
+    if (tile->parentWidget() != scroll_content) {
+        // Joins the content here and takes the grid's sheet.
+        tile->setParent(scroll_content);
+        tile->ensurePolished();
+        const QSize size = tile->sizeHint();
+        if (size != _sizes.at(index)) {
+            // Its own size moves the tiles after it, at the next pass.
+            _sizes[index] = size;
+            tiles_changed();
+        }
+    }
+    if (const auto due = _looks_due.constFind(tile); due != _looks_due.constEnd()) show_selected_look(tile, *due);
+    const QRect place(_places.at(index) + _content.topLeft(), _sizes.at(index));
+    if (tile->geometry() != place) tile->setGeometry(place);
+    if (tile->isHidden()) tile->show();
+}
+
+void AVGrid::put_away(AVGridItem* tile)
+{
+    tile->hide_info();
+    tile->hide();
+    tile->setParent(nullptr);
 }
 
 void AVGrid::on_file_removed(const QStringList& files)
 {
-    for (auto* item : find_items_with_filepaths(files)) {
-        auto* tile = static_cast<AVGridItem*>(item);
-        _items.removeOne(tile);
-        _selected_items.removeOne(tile);
-        _unshown.removeAll(tile);  // a tile removed before it showed never shows
-        _shown.remove(tile->filepath());
-        if (_last_clicked_item == tile) _last_clicked_item = nullptr;
-        tile->hide_info();
-        grid->removeWidget(tile);
-        tile->hide();
-        tile->deleteLater();
+    QSet<AVGridItem*> gone;
+    for (const auto& [first, count] : find_item_runs(files)) {
+        for (qsizetype index = first; index < first + count; ++index) {
+            AVGridItem* tile = _items.at(index);
+            gone.insert(tile);
+            _shown.remove(tile->filepath());
+            if (_last_clicked_item == tile) _last_clicked_item = nullptr;
+            tile->hide_info();
+            tile->hide();
+            tile->deleteLater();
+        }
+        _items.remove(first, count);
+        _sizes.remove(first, count);
     }
+    if (gone.isEmpty()) return;
+    _selected_items.removeIf([&](AVGridItem* tile) { return gone.contains(tile); });
+    _placed.removeIf([&](AVGridItem* tile) { return gone.contains(tile); });
+    for (AVGridItem* tile : std::as_const(gone)) _looks_due.remove(tile);
+    tiles_changed();
 }
 
 void AVGrid::set_selection(QList<AVGridItem*> selection)
@@ -292,18 +448,30 @@ AVGridItem* AVGrid::rearmost_selected_item() const
 
 void AVGrid::set_selection_style()
 {
-    for (auto* tile : _selected_items) {
+    for (auto* tile : std::as_const(_selected_items)) show_selected_look(tile, true);
+}
+
+void AVGrid::show_selected_look(AVGridItem* tile, bool selected)
+{
+    // A tile out of the window takes its look when it comes into sight: a sheet
+    // set on each of thousands of tiles would be parsed and applied for each.
+    if (!tile_is_placed(tile)) {
+        _looks_due.insert(tile, selected);
+        return;
+    }
+    _looks_due.remove(tile);
+    if (selected) {
         tile->image->setStyleSheet(QStringLiteral("QLabel#image { background: #FFBF00; }"));
         tile->filename_label->setStyleSheet(QStringLiteral("color: #FFFFFF"));
+    } else {
+        tile->image->setStyleSheet(QStringLiteral("QLabel#image { background: none; }"));
+        tile->filename_label->setStyleSheet(QStringLiteral("color: #CCCCCC"));
     }
 }
 
 void AVGrid::remove_selection_style()
 {
-    for (auto* tile : _selected_items) {
-        tile->image->setStyleSheet(QStringLiteral("QLabel#image { background: none; }"));
-        tile->filename_label->setStyleSheet(QStringLiteral("color: #CCCCCC"));
-    }
+    for (auto* tile : std::as_const(_selected_items)) show_selected_look(tile, false);
 }
 
 void AVGrid::show_item_info_at_global_pos()
@@ -313,7 +481,8 @@ void AVGrid::show_item_info_at_global_pos()
         return;
     }
     const QPoint pointer = QCursor::pos();
-    for (auto* tile : _items) {
+    // Only a tile in sight can be under the pointer, and only one can show its window.
+    for (auto* tile : std::as_const(_placed)) {
         const QRect area(tile->mapToGlobal(QPoint(0, 0)), tile->size());
         if (tile->isVisible() && area.contains(pointer)) {
             tile->show_info();
@@ -325,7 +494,7 @@ void AVGrid::show_item_info_at_global_pos()
 
 void AVGrid::hide_items_info()
 {
-    for (auto* tile : _items) tile->hide_info();
+    for (auto* tile : std::as_const(_placed)) tile->hide_info();
 }
 
 void AVGrid::show_context_menu_and_hide_info(const QPoint& position)
@@ -358,7 +527,6 @@ bool AVGrid::eventFilter(QObject* watched, QEvent* event)
 bool AVGrid::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowDeactivate) show_item_info_at_global_pos();
-    if (event->type() == QEvent::Show) post_show_new_tiles();
     return AVView::event(event);
 }
 

@@ -18,10 +18,19 @@
 // A Shift click without an anchor in the view (after Select All, or once the
 // anchor's tile is gone) takes the clicked tile as the anchor. While the
 // pointer is over a tile of the active window the tile shows its hover window.
+//
+// The tiles wrap as a flow layout would place them, but only the tiles in
+// sight are in the window: the grid reckons every tile's place from a list of
+// tile sizes, once per pass of the event loop that changed them, and lays the
+// tiles of the lines in sight on the scroll area's content, putting away out
+// of any window those that left it. An arrival is a binary search for its
+// place and an insertion into the lists, whatever the order the clips arrive
+// in; a hidden grid places no tile at all until it shows. A tile out of the
+// window takes the selected look (or drops it) when it comes into sight.
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 
 #include "avlist/av_grid_item.h"
@@ -34,17 +43,18 @@ namespace clavory {
 
 class AVGridItem;
 class DragDropMixin;
-class FlowLayout;
+class GridFlow;
 
 class AVGrid : public AVView {
     Q_OBJECT
 
 public:
     explicit AVGrid(QWidget* parent = nullptr);
+    ~AVGrid() override;
 
     QScrollArea* scroll_area = nullptr;
     QWidget* scroll_content = nullptr;
-    FlowLayout* grid = nullptr;
+    GridFlow* grid = nullptr;
     DragDropMixin* drag_drop = nullptr;
 
     QList<AVItemMixin*> items() const override;
@@ -52,10 +62,12 @@ public:
     QList<AVItemMixin*> find_items_with_filepaths(const QStringList& filepaths) const override;
     qsizetype item_count() const override { return _items.size(); }
     AVItemMixin* item_at(qsizetype index) const override;
-    bool shows_path(const QString& filepath) const override { return _shown.contains(filepath); }
+    AVItemMixin* item_showing(const QString& filepath) const override;
     bool exists(const QString& filepath) const { return shows_path(filepath); }
     // The tile's position in the view, -1 when it is not there.
     int item_index(const AVGridItem* item) const;
+    // Whether the tile is in the window, on the grid's content.
+    bool tile_is_placed(const AVGridItem* item) const;
     const QList<AVGridItem*>& tiles() const { return _items; }
     const QList<AVGridItem*>& selected_tiles() const { return _selected_items; }
     AVGridItem* anchor() const { return _last_clicked_item; }
@@ -84,23 +96,57 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    static constexpr int kShowSliceMs = 20;
+    friend class GridFlow;
+    struct Line {
+        qsizetype first;  // index of its first tile
+        int y;
+        int height;
+    };
 
     void setup();
     void setup_style_sheet();
-    void post_show_new_tiles();
-    void show_new_tiles();
+    // The size a tile takes in the flow, by the height of its picture.
+    QSize tile_size_hint(AVGridItem* tile);
+    // The tiles or their sizes changed: the places are reckoned again at the next pass of the loop.
+    void tiles_changed();
+    // The height of the wrapped tiles on a content of `width`; with `places`
+    // and `lines`, where each tile and each line stands.
+    int flow(int width, QList<QPoint>* places, QList<Line>* lines) const;
+    // The places of every tile for a content of `width`, reckoned again only
+    // when the tiles or the width changed.
+    void reckon_places(int width);
+    int flow_height(int width);
+    QSize flow_minimum_size();
+    void flow_into(const QRect& rect);
+    // Lays the tiles of the lines in sight on the content and puts away the others.
+    void update_tiles_in_sight();
+    void place_tile(qsizetype index);
+    // The selected look, or the look of a tile no longer selected.
+    void show_selected_look(AVGridItem* tile, bool selected);
+    void put_away(AVGridItem* tile);
     void shift_range(AVGridItem* item);
     void set_selection(QList<AVGridItem*> selection);
     template <typename Test>
     QList<AVGridItem*> tiles_where(Test test) const;
 
     QList<AVGridItem*> _items;           // display order
+    QList<QSize> _sizes;                 // of each tile in the flow, in display order
     QList<AVGridItem*> _selected_items;  // selection order
     QPointer<AVGridItem> _last_clicked_item;
-    QSet<QString> _shown;
-    QList<QPointer<AVGridItem>> _unshown;  // added, shown at a later pass of the event loop while the grid shows
-    bool _show_posted = false;
+    QHash<QString, AVGridItem*> _shown;  // by path
+    QList<AVGridItem*> _placed;  // the tiles on the content, in the window
+    QHash<int, QSize> _tile_hints;  // by the height of the tile's picture
+    QHash<AVGridItem*, bool> _looks_due;  // out of the window: the look each takes when placed, selected or not
+
+    // The places reckoned for _places_width; stale when _places_dirty.
+    QList<QPoint> _places;
+    QList<Line> _lines;
+    int _places_width = -1;
+    int _places_height = 0;
+    bool _places_dirty = true;
+    QHash<int, int> _heights;  // by width, for the other widths the scroll area asks about
+    QRect _content;  // the rectangle the flow was last given
+    bool _updating_tiles = false;
 };
 
 }  // namespace clavory

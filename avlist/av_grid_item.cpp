@@ -15,11 +15,11 @@ AVGridItem::AVGridItem(const QString& filepath, MediaFileInfoPtr media_info, AVG
     : AVItemMixin(std::move(media_info)), _parent(parent)
 {
     Q_UNUSED(filepath);  // the record's sourceURL, which the base keeps
-    // Built apart and only then handed to the grid: every widget reparented
-    // inside a shown window walks that window's whole focus chain, so building
-    // the tile under the grid would cost in proportion to the tiles it holds.
+    // Built apart, in no window: the grid lays it on its content when it comes
+    // into sight. Every widget reparented inside a shown window walks that
+    // window's whole focus chain, so building the tile under the grid would
+    // cost in proportion to the tiles it holds.
     setup();
-    if (parent) setParent(parent);
 }
 
 void AVGridItem::setup()

@@ -23,7 +23,8 @@ public:
     static constexpr int kPictureWidth = 108;
     static constexpr double kPictureRatio = 1.35;
 
-    // `parent` is the grid that reports the tile's double-clicks.
+    // `parent` is the grid that reports the tile's double-clicks; the tile is
+    // made in no window, the grid places it.
     AVGridItem(const QString& filepath, MediaFileInfoPtr media_info, AVGrid* parent = nullptr);
 
     void update_timecode() override {}

@@ -37,8 +37,10 @@ AVItemMixin::AVItemMixin(MediaFileInfoPtr media_info, QWidget* parent)
     : QWidget(parent), _media_info(media_info ? std::move(media_info) : std::make_shared<MediaFileInfo>())
 {
     _filepath = text_of(_media_info->sourceURL);
-    _sort_key = _filepath.toLower().toStdU32String();
+    _sort_key = sort_key_of(_filepath);
 }
+
+std::u32string AVItemMixin::sort_key_of(const QString& filepath) { return filepath.toLower().toStdU32String(); }
 
 QVBoxLayout* AVItemMixin::av_info_box(bool list_mode)
 {

@@ -46,6 +46,7 @@ public:
     // The path lower-cased (full Unicode mapping, locale-free), as code points:
     // the views' sort key.
     const std::u32string& sort_key() const { return _sort_key; }
+    static std::u32string sort_key_of(const QString& filepath);
     const MediaFileInfoPtr& media_info() const { return _media_info; }
 
     // The last offset the offset dialog set for the clip; none until then.

@@ -1,9 +1,13 @@
 #include "avlist/av_list.h"
 
+#include <algorithm>
 #include <functional>
 
+#include <QAbstractListModel>
 #include <QEvent>
-#include <QListWidget>
+#include <QItemSelection>
+#include <QListView>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -17,19 +21,65 @@
 
 namespace clavory {
 
+// The list's rows in display order, as the model its view shows: one item per
+// row, with no text or picture of its own, sized by the row's size hint.
+class AVListRows : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(rows.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::SizeHintRole || index.row() < 0 || index.row() >= hints.size()) return {};
+        return hints.at(index.row());
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+
+    void insert(qsizetype at, AVListItem* row, const QSize& hint)
+    {
+        beginInsertRows({}, static_cast<int>(at), static_cast<int>(at));
+        rows.insert(at, row);
+        hints.insert(at, hint);
+        endInsertRows();
+    }
+    void remove(qsizetype first, qsizetype count)
+    {
+        beginRemoveRows({}, static_cast<int>(first), static_cast<int>(first + count - 1));
+        rows.remove(first, count);
+        hints.remove(first, count);
+        endRemoveRows();
+    }
+    void set_hint(qsizetype at, const QSize& hint)
+    {
+        hints[at] = hint;
+        const QModelIndex changed = index(static_cast<int>(at));
+        emit dataChanged(changed, changed, {Qt::SizeHintRole});
+    }
+
+    QList<AVListItem*> rows;
+    QList<QSize> hints;
+};
+
 namespace {
 
-// The list widget whose item widgets (the placed rows) its owner moves. Qt's
-// view shows every item widget whose item has a place, at every layout step;
-// the list lays itself out a hundred rows at a time, so at each new clip every
-// row ever placed was hidden and shown again, and each show asks the X server
-// where the pointer is. Only the rows in sight need to be shown.
-class RowListWidget : public QListWidget {
+// The list view under the rows. After every layout step (the view lays itself
+// out a hundred items per pass of the loop) the list lays its rows in sight
+// over their items again.
+class RowListView : public QListView {
 public:
-    RowListWidget(QWidget* parent, std::function<void()> update_rows)
-        : QListWidget(parent), _update_rows(std::move(update_rows))
+    RowListView(QWidget* parent, std::function<void()> update_rows)
+        : QListView(parent), _update_rows(std::move(update_rows))
     {
     }
+
+    // A row's own size replaced the one its item had: the items move.
+    void relayout_later() { scheduleDelayedItemsLayout(); }
 
 protected:
     void updateEditorGeometries() override { _update_rows(); }
@@ -74,8 +124,8 @@ AVList::AVList(QWidget* parent, Qt::WindowFlags flags) : AVView(parent, flags)
 
 AVList::~AVList()
 {
-    // Rows never placed belong to no widget.
-    for (AVListItem* row : std::as_const(_rows))
+    // Rows out of the list belong to no widget.
+    for (AVListItem* row : std::as_const(_model->rows))
         if (!row->parentWidget()) delete row;
 }
 
@@ -90,9 +140,12 @@ void AVList::setup()
 
 void AVList::setup_style_sheet() { setStyleSheet(read_style_sheet(QStringLiteral("list.qss"))); }
 
-QListWidget* AVList::list()
+QListView* AVList::list()
 {
-    list_widget = new RowListWidget(this, [this] { run_guarded([&] { update_row_geometries(); }); });
+    auto* view = new RowListView(this, [this] { run_guarded([&] { update_rows_in_sight(); }); });
+    _model = new AVListRows(view);
+    view->setModel(_model);
+    list_widget = view;
     list_widget->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_widget->setFocusPolicy(Qt::NoFocus);
     list_widget->setSpacing(5);
@@ -100,7 +153,7 @@ QListWidget* AVList::list()
     list_widget->setLayoutMode(QListView::Batched);
     list_widget->setBatchSize(100);
     list_widget->setStyleSheet(QStringLiteral("background-color: transparent"));
-    connect(list_widget, &QListWidget::itemDoubleClicked, this, &AVList::on_item_double_clicked);
+    connect(list_widget, &QAbstractItemView::doubleClicked, this, &AVList::on_item_double_clicked);
     // Rows come into sight only where the list paints.
     list_widget->viewport()->installEventFilter(this);
     return list_widget;
@@ -109,40 +162,36 @@ QListWidget* AVList::list()
 QList<AVItemMixin*> AVList::items() const
 {
     QList<AVItemMixin*> all;
-    all.reserve(_rows.size());
-    for (auto* row : _rows) all.append(row);
+    all.reserve(_model->rows.size());
+    for (auto* row : std::as_const(_model->rows)) all.append(row);
     return all;
 }
 
-AVItemMixin* AVList::item_at(qsizetype index) const { return _rows.at(index); }
+qsizetype AVList::item_count() const { return _model->rows.size(); }
+
+AVItemMixin* AVList::item_at(qsizetype index) const { return _model->rows.at(index); }
 
 QList<AVItemMixin*> AVList::selected_items() const
 {
-    // In the order of the list widget's selectedItems().
+    // In the order of the selection model's selected indexes.
     QList<AVItemMixin*> selected;
     for (const QModelIndex& index : list_widget->selectionModel()->selectedIndexes()) {
-        if (index.row() >= 0 && index.row() < _rows.size()) selected.append(_rows.at(index.row()));
+        if (index.row() >= 0 && index.row() < _model->rows.size()) selected.append(_model->rows.at(index.row()));
     }
     return selected;
 }
 
+AVItemMixin* AVList::item_showing(const QString& filepath) const { return _shown.value(filepath); }
+
 QList<AVItemMixin*> AVList::find_items_with_filepaths(const QStringList& filepaths) const
 {
-    QList<AVItemMixin*> found;
-    if (filepaths.isEmpty()) return found;
-    const QSet<QString> wanted(filepaths.begin(), filepaths.end());
-    for (auto* row : _rows) {
-        if (wanted.contains(row->filepath())) found.append(row);
-    }
-    return found;
+    return items_showing(filepaths);
 }
 
-QListWidgetItem* AVList::find_list_item_with_filepath(const QString& filepath) const
+QModelIndex AVList::find_list_item_with_filepath(const QString& filepath) const
 {
-    for (int index = 0; index < _rows.size(); ++index) {
-        if (_rows.at(index)->filepath() == filepath) return list_widget->item(index);
-    }
-    return nullptr;
+    const qsizetype index = find_item_index(filepath);
+    return index < 0 ? QModelIndex() : _model->index(static_cast<int>(index));
 }
 
 void AVList::import_file_with_media_infos(const QList<MediaFileInfoPtr>& media_infos)
@@ -150,16 +199,13 @@ void AVList::import_file_with_media_infos(const QList<MediaFileInfoPtr>& media_i
     for (const auto& record : records_to_insert(media_infos)) {
         const QString path = QString::fromStdString(record->sourceURL);
         files.append(path);
-        _shown.insert(path);
-        auto* item = new QListWidgetItem;
-        // Outside the window until it is placed: a row that joins the window
-        // only where it shows costs the window nothing before, and building it
-        // walks none of the window's widgets.
+        // Out of the window until it comes into sight: a row that joins the
+        // window only where it shows costs the window nothing before, and
+        // building it walks none of the window's widgets.
         auto* row = new AVListItem(path, record, AVListItem::Deferred{});
-        item->setSizeHint(row_size_hint(row));
-        const qsizetype at = find_item_insert_row(row);
-        _rows.insert(at, row);
-        list_widget->insertItem(static_cast<int>(at), item);
+        _shown.insert(path, row);
+        const QSize hint = row_size_hint(row);
+        _model->insert(find_item_insert_row(row), row, hint);
     }
 }
 
@@ -171,43 +217,70 @@ QSize AVList::row_size_hint(AVListItem* row)
     // The rows take their looks from the view's sheet: polished under the list,
     // so that the size hint counts the styled fonts and margins.
     row->ensure_built();
-    if (!row->parentWidget()) row->setParent(list_widget->viewport());
+    row->setParent(list_widget->viewport());
     row->ensurePolished();
     const QSize hint = row->sizeHint();
     _row_hints.insert(picture_height, hint);
+    put_away(row);
     return hint;
 }
 
 AVListItem* AVList::row(int index)
 {
-    place_row(index);
-    return _rows.at(index);
+    AVListItem* row = _model->rows.at(index);
+    if (!_placed.contains(row)) {
+        place_row(index, list_widget->visualRect(_model->index(index)));
+        _placed.append(row);
+    }
+    return row;
 }
 
 bool AVList::row_is_placed(int index) const
 {
-    return list_widget->itemWidget(list_widget->item(index)) == _rows.at(index);
+    return _placed.contains(_model->rows.at(index));
 }
 
-void AVList::place_row(int index)
+void AVList::place_row(int index, const QRect& rect)
 {
-    if (row_is_placed(index)) return;
-    AVListItem* row = _rows.at(index);
-    QListWidgetItem* item = list_widget->item(index);
-    row->ensure_built();
-    // Joins the view here and takes its sheet; its styled size follows.
-    list_widget->setItemWidget(item, row);
-    row->ensurePolished();
-    const QSize hint = row->sizeHint();
-    if (item->sizeHint() != hint) item->setSizeHint(hint);
+    AVListItem* row = _model->rows.at(index);
+    if (row->parentWidget() != list_widget->viewport()) {
+        row->ensure_built();
+        // Joins the view here and takes its sheet; its styled size follows.
+        row->setParent(list_widget->viewport());
+        row->ensurePolished();
+        const QSize hint = row->sizeHint();
+        if (_model->hints.at(index) != hint) {
+            _model->set_hint(index, hint);
+            static_cast<RowListView*>(list_widget)->relayout_later();
+        }
+    } else {
+        _kept.removeOne(row);
+    }
+    // Shown once its item has a place.
+    if (!rect.isValid()) return;
+    if (row->geometry() != rect) row->setGeometry(rect);
+    if (row->isHidden()) row->show();
 }
 
-void AVList::place_visible_rows()
+void AVList::put_away(AVListItem* row)
 {
-    const int count = list_widget->count();
-    if (count == 0) return;
+    row->hide();
+    _kept.append(row);
+    if (_kept.size() <= kKeptRows) return;
+    // The row put away longest gives its widgets back and leaves the window.
+    AVListItem* oldest = _kept.takeFirst();
+    oldest->release();
+    oldest->setParent(nullptr);
+}
+
+void AVList::update_rows_in_sight()
+{
+    // Placing a row may lay the list out, which comes back here.
+    if (_updating_rows) return;
+    const QScopedValueRollback updating(_updating_rows, true);
+    const int count = static_cast<int>(_model->rows.size());
     const QRect area = list_widget->viewport()->rect();
-    auto rect_of = [this](int index) { return list_widget->visualRect(list_widget->model()->index(index, 0)); };
+    auto rect_of = [this](int index) { return list_widget->visualRect(_model->index(index)); };
     // The first row not wholly above the area. The list lays its rows out in
     // batches from the top, so rows not laid out yet (no rectangle) come last.
     int low = 0;
@@ -221,70 +294,65 @@ void AVList::place_visible_rows()
             high = middle;
         }
     }
-    bool placed = false;
+    QList<AVListItem*> in_sight;
     for (int index = low; index < count; ++index) {
         const QRect rect = rect_of(index);
         if (!rect.isValid() || rect.top() > area.bottom()) break;
-        if (row_is_placed(index)) {
-            show_row_at(_rows.at(index), rect);
-            continue;
-        }
-        place_row(index);
-        placed = true;
+        place_row(index, rect);
+        in_sight.append(_model->rows.at(index));
     }
-    // Placing a row leaves the list's layout pending; asking for a rectangle
-    // runs it, so the rows just placed paint in their places in this paint.
-    if (placed) rect_of(low);
-}
-
-void AVList::show_row_at(AVListItem* row, const QRect& rect)
-{
-    if (row->geometry() != rect) row->setGeometry(rect);
-    if (row->isHidden()) row->show();
-}
-
-void AVList::update_row_geometries()
-{
-    const QRect area = list_widget->viewport()->rect();
-    for (int index = 0; index < _rows.size(); ++index) {
-        if (!row_is_placed(index)) continue;
-        AVListItem* row = _rows.at(index);
-        const QRect rect = list_widget->visualRect(list_widget->model()->index(index, 0));
-        if (rect.isValid() && rect.intersects(area)) {
-            show_row_at(row, rect);
-        } else if (!row->isHidden()) {
-            row->hide();
-        }
-    }
+    const QSet<AVListItem*> staying(in_sight.begin(), in_sight.end());
+    for (AVListItem* row : std::as_const(_placed))
+        if (!staying.contains(row)) put_away(row);
+    _placed = std::move(in_sight);
 }
 
 bool AVList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == list_widget->viewport() && event->type() == QEvent::Paint) place_visible_rows();
+    if (watched == list_widget->viewport() && event->type() == QEvent::Paint) update_rows_in_sight();
     return AVView::eventFilter(watched, event);
 }
 
 void AVList::on_file_removed(const QStringList& removed)
 {
-    for (const QString& path : removed) {
-        files.removeOne(path);
-        if (!_shown.remove(path)) continue;
-        for (int index = 0; index < _rows.size(); ++index) {
-            if (_rows.at(index)->filepath() != path) continue;
-            // A placed row goes with its item; one never placed goes here.
-            const bool placed = row_is_placed(index);
-            AVListItem* row = _rows.takeAt(index);
-            delete list_widget->takeItem(index);
-            if (!placed) row->deleteLater();
-            break;
+    QSet<QString> gone;
+    for (const auto& [first, count] : find_item_runs(removed)) {
+        for (qsizetype index = first; index < first + count; ++index) {
+            AVListItem* row = _model->rows.at(index);
+            gone.insert(row->filepath());
+            if (!row->is_built()) {
+                // No widgets, in no window: nothing can be using it.
+                delete row;
+                continue;
+            }
+            _placed.removeOne(row);
+            _kept.removeOne(row);
+            row->hide();
+            row->deleteLater();
         }
+        // A run of neighbours leaves the model and the selection at once.
+        _model->remove(first, count);
     }
+    for (const QString& path : std::as_const(gone)) _shown.remove(path);
+    if (!gone.isEmpty()) files.removeIf([&](const QString& path) { return gone.contains(path); });
 }
 
 template <typename Test>
 void AVList::select_where(Test test)
 {
-    for (int index = 0; index < _rows.size(); ++index) list_widget->item(index)->setSelected(test(_rows.at(index)));
+    // The passing rows as runs of neighbours, selected in one step.
+    QItemSelection selection;
+    const int count = static_cast<int>(_model->rows.size());
+    int first = -1;
+    for (int index = 0; index <= count; ++index) {
+        const bool passes = index < count && test(_model->rows.at(index));
+        if (passes && first < 0) first = index;
+        if (!passes && first >= 0) {
+            selection.select(_model->index(first), _model->index(index - 1));
+            first = -1;
+        }
+    }
+    list_widget->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void AVList::select_all()
@@ -309,7 +377,8 @@ void AVList::select_all_audio_tc_files()
 
 void AVList::set_default_selected_item()
 {
-    if (list_widget->selectedItems().isEmpty() && list_widget->count() == 1) list_widget->item(0)->setSelected(true);
+    QItemSelectionModel* selection = list_widget->selectionModel();
+    if (!selection->hasSelection() && _model->rows.size() == 1) selection->select(_model->index(0), QItemSelectionModel::Select);
 }
 
 void AVList::update_conflict_status()
@@ -320,7 +389,7 @@ void AVList::update_conflict_status()
     for (const auto& [group, paths] : result->iffyFiles) {
         for (const auto& path : paths) conflict_filepaths.insert(QString::fromStdString(path));
     }
-    for (auto* row : _rows) {
+    for (auto* row : std::as_const(_model->rows)) {
         if (conflict_filepaths.contains(row->filepath())) {
             row->show_conflict_status();
         } else {
@@ -344,10 +413,9 @@ void AVList::update_audio_tc(const QStringList& filepaths)
     for (auto* item : find_items_with_filepaths(filepaths)) static_cast<AVListItem*>(item)->update_audio_tc();
 }
 
-void AVList::on_item_double_clicked(QListWidgetItem* item)
+void AVList::on_item_double_clicked(const QModelIndex& index)
 {
-    const int index = list_widget->row(item);
-    if (index >= 0 && index < _rows.size()) emit itemDoubleClicked(_rows.at(index));
+    if (index.isValid() && index.row() < _model->rows.size()) emit itemDoubleClicked(_model->rows.at(index.row()));
 }
 
 void AVList::paintEvent(QPaintEvent* event)

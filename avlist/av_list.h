@@ -2,17 +2,23 @@
 // The media panel's list view: one row per imported clip, in ascending
 // lower-cased path order (paths equal but for case in import order). It fills
 // and empties itself from the bridge's signals, whichever page of the panel
-// shows, and keeps its own selection in the list widget.
+// shows, and keeps its own selection in the list view.
 //
-// The row order is kept beside the list widget, so the insertion point is a
-// binary search and the duplicate test a hash lookup: an import of N clips
-// costs O(N log N) comparisons on the GUI thread.
+// The rows are a model of their own under a list view: the view lays out and
+// paints the items (their hover and selected backgrounds) and keeps the
+// selection; the row widgets are laid over the items in sight. An arrival is a
+// binary search for its place and one row inserted into the model, whatever
+// the order the clips arrive in; a removal takes the rows out in runs of
+// neighbours. The duplicate test is a hash lookup.
 //
-// A row's widgets are built when it first comes into sight (or is asked for
-// by row()), and only then does it become the list item's widget: an import
-// of thousands of clips builds the few rows on screen. Until a row is built,
-// its list item is sized like the first row built with a picture of the same
-// height; the row's own size replaces that once it is built.
+// A row's widgets are built when it first comes into sight (or is asked for by
+// row()). A row that leaves the sight is put away: hidden, kept built for when
+// it comes back, until kKeptRows others have been put away since; then it gives
+// its widgets back and leaves the window. So a list of thousands of clips
+// holds the widgets of a few dozen rows, and a row scrolled out and back in is
+// neither built nor styled again. A row not built yet is sized like the first
+// row built with a picture of the same height; the row's own size replaces
+// that once it is built.
 
 #include <QHash>
 #include <QList>
@@ -21,37 +27,43 @@
 
 #include "avlist/av_view.h"
 
-class QListWidget;
-class QListWidgetItem;
+class QListView;
+class QModelIndex;
 class QPaintEvent;
 
 namespace clavory {
 
 class AVListItem;
+class AVListRows;
 class DragDropMixin;
 
 class AVList : public AVView {
     Q_OBJECT
 
 public:
+    // Rows out of sight that keep their widgets, hidden in the list.
+    static constexpr qsizetype kKeptRows = 48;
+
     explicit AVList(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
     ~AVList() override;
 
     // The paths that have a row, in the order they were added.
     QStringList files;
-    QListWidget* list_widget = nullptr;
+    QListView* list_widget = nullptr;
     DragDropMixin* drag_drop = nullptr;
 
     QList<AVItemMixin*> items() const override;
     QList<AVItemMixin*> selected_items() const override;
     QList<AVItemMixin*> find_items_with_filepaths(const QStringList& filepaths) const override;
-    qsizetype item_count() const override { return _rows.size(); }
+    qsizetype item_count() const override;
     AVItemMixin* item_at(qsizetype index) const override;
-    bool shows_path(const QString& filepath) const override { return _shown.contains(filepath); }
-    QListWidgetItem* find_list_item_with_filepath(const QString& filepath) const;
-    // The row at `index`, built and in the list.
+    AVItemMixin* item_showing(const QString& filepath) const override;
+    // The model index of the row that shows `filepath`; invalid when none does.
+    QModelIndex find_list_item_with_filepath(const QString& filepath) const;
+    // The row at `index`, built and in the list (until the list puts it away
+    // again, when it is out of sight).
     AVListItem* row(int index);
-    // Whether the row at `index` has been built and put in the list.
+    // Whether the row at `index` is in the list, built, over its item (not put away).
     bool row_is_placed(int index) const;
 
     void import_file_with_media_infos(const QList<MediaFileInfoPtr>& media_infos);
@@ -77,26 +89,28 @@ protected:
 
 private:
     void setup();
-    // Builds the row at `index` and makes it its list item's widget.
-    void place_row(int index);
-    // Places the rows that reach into the list's viewport, and shows the placed
-    // ones there that were put away.
-    void place_visible_rows();
-    // Moves the placed rows in sight to their items and puts the others away.
-    void update_row_geometries();
-    // A placed row in sight: at its item's place, and shown.
-    static void show_row_at(AVListItem* row, const QRect& rect);
+    // Lays the rows in sight over their items, building them as they come, and
+    // puts away the rows that left the sight.
+    void update_rows_in_sight();
+    // The row at `index` in the list, built, over `rect` (its item's place).
+    void place_row(int index, const QRect& rect);
+    // Hides a row out of sight; beyond kKeptRows the row put away longest gives
+    // its widgets back and leaves the window.
+    void put_away(AVListItem* row);
     // The size hint of a row not built yet.
     QSize row_size_hint(AVListItem* row);
     void setup_style_sheet();
-    QListWidget* list();
-    void on_item_double_clicked(QListWidgetItem* item);
+    QListView* list();
+    void on_item_double_clicked(const QModelIndex& index);
     template <typename Test>
     void select_where(Test test);
 
-    QList<AVListItem*> _rows;  // in display order, as the list widget holds them
-    QSet<QString> _shown;
+    AVListRows* _model = nullptr;
+    QHash<QString, AVListItem*> _shown;  // by path
+    QList<AVListItem*> _placed;  // the rows in the list, over their items
+    QList<AVListItem*> _kept;    // put away, hidden in the list, the longest put away first
     QHash<int, QSize> _row_hints;  // by the height of the row's picture
+    bool _updating_rows = false;
 };
 
 }  // namespace clavory

@@ -47,6 +47,17 @@ void AVListItem::ensure_built()
     }
 }
 
+void AVListItem::release()
+{
+    if (!_built) return;
+    _built = false;
+    delete layout();
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    thumbnail = nullptr;
+    conflict_label = nullptr;
+    _offset_label = nullptr;
+}
+
 void AVListItem::show_offset_text(const QString& text)
 {
     _offset_text = text;

@@ -8,9 +8,10 @@
 // record.
 //
 // A row made with `Deferred` builds its widgets only at ensure_built(): the
-// list builds the rows that come into sight. Until then its widget pointers
-// are null, and the badge and offset calls keep what they were asked, so the
-// widgets built later show the same as if they had been there all along.
+// list builds the rows that come into sight, and gives back the widgets of rows
+// long out of sight with release(). While it has no widgets its widget
+// pointers are null, and the badge and offset calls keep what they were asked,
+// so the widgets built later show the same as if they had been there all along.
 
 #include <QPointer>
 
@@ -40,6 +41,9 @@ public:
     bool is_built() const { return _built; }
     // Builds the widgets if they are not built yet.
     void ensure_built();
+    // Deletes the widgets of a built row; ensure_built() makes them again, once
+    // the row is out of any window.
+    void release();
 
     QLabel* offset_label() const override { return _offset_label; }
     void show_offset_text(const QString& text) override;

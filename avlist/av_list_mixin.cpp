@@ -1,7 +1,9 @@
 #include "avlist/av_list_mixin.h"
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_set>
+#include <functional>
+#include <vector>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -73,6 +75,66 @@ qsizetype AVListMixin::find_item_insert_row(const AVItemMixin* item) const
         }
     }
     return low;
+}
+
+qsizetype AVListMixin::index_of_item(const AVItemMixin* item) const
+{
+    if (!item) return -1;
+    const std::u32string& key = item->sort_key();
+    // The first item whose key is not less than this one's; its case twins follow it.
+    qsizetype low = 0;
+    qsizetype high = item_count();
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (item_at(middle)->sort_key() < key) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    for (qsizetype index = low; index < item_count() && item_at(index)->sort_key() == key; ++index) {
+        if (item_at(index) == item) return index;
+    }
+    return -1;
+}
+
+namespace {
+
+// The indices of the shown paths among `filepaths`, each once, in the order `before` gives.
+template <typename Order>
+std::vector<qsizetype> indices_of(const AVListMixin& view, const QStringList& filepaths, Order before)
+{
+    std::vector<qsizetype> indices;
+    indices.reserve(static_cast<size_t>(filepaths.size()));
+    for (const QString& path : filepaths) {
+        if (const qsizetype index = view.find_item_index(path); index >= 0) indices.push_back(index);
+    }
+    std::sort(indices.begin(), indices.end(), before);
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    return indices;
+}
+
+}  // namespace
+
+QList<AVItemMixin*> AVListMixin::items_showing(const QStringList& filepaths) const
+{
+    QList<AVItemMixin*> found;
+    for (const qsizetype index : indices_of(*this, filepaths, std::less<>())) found.append(item_at(index));
+    return found;
+}
+
+QList<std::pair<qsizetype, qsizetype>> AVListMixin::find_item_runs(const QStringList& filepaths) const
+{
+    QList<std::pair<qsizetype, qsizetype>> runs;
+    for (const qsizetype index : indices_of(*this, filepaths, std::greater<>())) {
+        if (!runs.isEmpty() && runs.back().first == index + 1) {
+            --runs.back().first;
+            ++runs.back().second;
+        } else {
+            runs.append({index, 1});
+        }
+    }
+    return runs;
 }
 
 QList<MediaFileInfoPtr> AVListMixin::records_to_insert(const QList<MediaFileInfoPtr>& records) const

@@ -7,8 +7,11 @@
 //
 // A view derives from it and answers items(), selected_items() and
 // find_items_with_filepaths(); overriding item_count(), item_at() and
-// shows_path() with constant-time answers keeps an import of N clips at
-// O(N log N) on the GUI thread.
+// item_showing() with constant-time answers makes the insertion point, the
+// place of a shown path and the items of a removal binary searches: an import
+// or a removal of N clips costs O(N log N) comparisons on the GUI thread.
+
+#include <utility>
 
 #include <QList>
 #include <QString>
@@ -32,8 +35,12 @@ public:
 
     virtual qsizetype item_count() const { return items().size(); }
     virtual AVItemMixin* item_at(qsizetype index) const { return items().at(index); }
-    // Whether an item shows the path (exact, case-sensitive).
-    virtual bool shows_path(const QString& filepath) const { return !find_items_with_filepaths({filepath}).isEmpty(); }
+    // The item that shows the path (exact, case-sensitive); null when none does.
+    virtual AVItemMixin* item_showing(const QString& filepath) const
+    {
+        return find_items_with_filepaths({filepath}).value(0);
+    }
+    bool shows_path(const QString& filepath) const { return item_showing(filepath) != nullptr; }
 
     // Bridge signals, connected by the view.
     void on_sync_succeed(const SyncInfo& sync_info);
@@ -50,6 +57,18 @@ public:
     // The index at which `item` (not yet shown) goes: after every item whose
     // lower-cased path is less than or equal to its own, by binary search.
     qsizetype find_item_insert_row(const AVItemMixin* item) const;
+    // The index of the item that shows `filepath` (exact), -1 when none does.
+    qsizetype find_item_index(const QString& filepath) const { return index_of_item(item_showing(filepath)); }
+    // The index of `item` in the view, by binary search; -1 when it is not there.
+    qsizetype index_of_item(const AVItemMixin* item) const;
+    // Where the items of `filepaths` stand, as runs of neighbours (first index,
+    // count), the last run first: removing them in that order leaves the
+    // indices of the runs still to remove as they were. Paths no item shows and
+    // repeats are left out.
+    QList<std::pair<qsizetype, qsizetype>> find_item_runs(const QStringList& filepaths) const;
+    // The items of the shown paths among `filepaths`, in display order, each
+    // once: what find_items_with_filepaths() answers, by binary searches.
+    QList<AVItemMixin*> items_showing(const QStringList& filepaths) const;
     // The records of an import report to insert, in order: null records, paths
     // already shown and repeats within the report are left out.
     QList<MediaFileInfoPtr> records_to_insert(const QList<MediaFileInfoPtr>& records) const;

@@ -11,9 +11,11 @@
 // event loop (the window only: the largest lateness of a 5 ms timer, which also
 // fires inside the progress dialog's own loop, with the number of clips the list
 // gained meanwhile), the GUI thread's processor time, and the peak memory
-// (ru_maxrss).
+// (ru_maxrss). Then the window removes every clip as Ctrl+A and Backspace do:
+// the GUI thread's processor time until the list is empty and the loop has
+// settled, and the longest stall meanwhile.
 // Goal: the window adds under 20 % to the library's time, no stall over 100 ms,
-// memory under 1 GiB.
+// memory under 1 GiB; the removal under 1 s of GUI time, no stall over 100 ms.
 // Runs on an X display (under xvfb-run when none is set): bench_window_import [runs] [clips]
 // For a profiler: bench_window_import --make <folder> <clips>, then
 // bench_window_import --library|--window <folder>/day <clips>.
@@ -139,13 +141,15 @@ struct Figures {
     double gui_cpu_ms = 0;  // the GUI thread's processor time during the import
     double peak_mb = 0;
     int clips = 0;
+    double removal_cpu_ms = 0;  // the GUI thread's processor time removing every clip
+    double removal_stall_ms = 0;
 };
 
 // The one line a measuring run writes, past the library's notices.
 void report(const QuietStdout& out, const Figures& f)
 {
-    out.print("figures {:.1f} {:.1f} {:.1f} {} {} {:.1f}\n", f.wall_ms, f.stall_ms, f.peak_mb, f.clips, f.stall_rows,
-              f.gui_cpu_ms);
+    out.print("figures {:.1f} {:.1f} {:.1f} {} {} {:.1f} {:.1f} {:.1f}\n", f.wall_ms, f.stall_ms, f.peak_mb, f.clips,
+              f.stall_rows, f.gui_cpu_ms, f.removal_cpu_ms, f.removal_stall_ms);
 }
 
 // The library alone, as the bridge calls it.
@@ -242,9 +246,35 @@ int window_run(int argc, char** argv, const fs::path& day, int expected)
     done.start();
     app.exec();
     meter.stop();
+    done.stop();
     figures.stall_ms = stall;
     figures.stall_rows = stall_rows;
     figures.peak_mb = peak_mb();
+
+    // Every clip removed as Ctrl+A and Backspace do, each a pass of the loop of
+    // its own, until the list is empty and the loop has settled.
+    clavory::App* shell = started.window->app();
+    stall = 0;
+    const double removal_start = thread_cpu_ms();
+    QTimer::singleShot(0, [&] {
+        last = Clock::now();
+        meter.start();
+        emit shell->select_all_requested();
+    });
+    QTimer::singleShot(0, [&] { emit shell->remove_requested(); });
+    std::optional<Clock::time_point> emptied;
+    QTimer settled;
+    settled.setInterval(10);
+    QObject::connect(&settled, &QTimer::timeout, [&] {
+        if (!panel->avlist->items().isEmpty()) return;
+        if (!emptied) emptied = Clock::now();
+        if (ms_since(*emptied) >= 300) app.exit(0);
+    });
+    settled.start();
+    app.exec();
+    meter.stop();
+    figures.removal_cpu_ms = thread_cpu_ms() - removal_start;
+    figures.removal_stall_ms = stall;
     report(quiet, figures);
     started.window->close();
     return 0;
@@ -264,8 +294,8 @@ std::optional<Figures> measure(const char* mode, const fs::path& day, int clips)
     const size_t at = output.find("figures ");
     if (at == std::string::npos) return std::nullopt;
     Figures f;
-    if (std::sscanf(output.c_str() + at, "figures %lf %lf %lf %d %d %lf", &f.wall_ms, &f.stall_ms, &f.peak_mb,
-                    &f.clips, &f.stall_rows, &f.gui_cpu_ms) != 6)
+    if (std::sscanf(output.c_str() + at, "figures %lf %lf %lf %d %d %lf %lf %lf", &f.wall_ms, &f.stall_ms, &f.peak_mb,
+                    &f.clips, &f.stall_rows, &f.gui_cpu_ms, &f.removal_cpu_ms, &f.removal_stall_ms) != 8)
         return std::nullopt;
     return f;
 }
@@ -282,6 +312,9 @@ Figures median_of(std::vector<Figures> runs)
     f.wall_ms = mid(&Figures::wall_ms);
     f.peak_mb = mid(&Figures::peak_mb);
     f.gui_cpu_ms = mid(&Figures::gui_cpu_ms);
+    f.removal_cpu_ms = mid(&Figures::removal_cpu_ms);
+    f.removal_stall_ms = 0;
+    for (const Figures& run : runs) f.removal_stall_ms = std::max(f.removal_stall_ms, run.removal_stall_ms);
     for (const Figures& run : runs)
         if (run.stall_ms >= f.stall_ms) {
             f.stall_ms = run.stall_ms;
@@ -339,5 +372,9 @@ int main(int argc, char** argv)
     std::printf("the window adds %.1f %% to the library's time\n", added);
     const bool met = added < 20.0 && win.stall_ms <= 100.0 && win.peak_mb < 1024.0 && win.clips == lib.clips;
     std::printf("goal (under 20 %% added, no stall over 100 ms, under 1 GiB): %s\n", met ? "met" : "missed");
+    std::printf("removal of every clip (Ctrl+A, Backspace): the GUI thread busy %.0f ms, the longest stall %.1f ms\n",
+                win.removal_cpu_ms, win.removal_stall_ms);
+    const bool removed = win.removal_cpu_ms < 1000.0 && win.removal_stall_ms <= 100.0;
+    std::printf("goal (removal under 1,000 ms of GUI time, no stall over 100 ms): %s\n", removed ? "met" : "missed");
     return 0;
 }

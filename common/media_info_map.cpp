@@ -28,6 +28,16 @@ bool MediaInfoMap::remove(const QString& path)
     return true;
 }
 
+qsizetype MediaInfoMap::remove(const QStringList& paths)
+{
+    qsizetype removed = 0;
+    for (const QString& path : paths) removed += _index.remove(path) ? 1 : 0;
+    if (removed == 0) return 0;
+    std::erase_if(_entries, [this](const Entry& entry) { return !_index.contains(entry.first); });
+    reindex();
+    return removed;
+}
+
 void MediaInfoMap::clear()
 {
     _entries.clear();

@@ -30,6 +30,9 @@ public:
     void insert(const QString& path, MediaFileInfoPtr record);
     // False when the path was not held.
     bool remove(const QString& path);
+    // Removes the paths held among `paths` in one pass over the records; the
+    // rest keep their order. The number removed.
+    qsizetype remove(const QStringList& paths);
     void clear();
 
     QStringList keys() const;

@@ -227,7 +227,7 @@ void VantorWrapper::remove_files(const QStringList& files)
     if (refuse_while_exporting("remove files")) return;
     const VectorString list = to_library_paths(files);
     with_library_now([&](Vantor& library) { library.removeFiles(list); });
-    for (const QString& path : files) _media_infos.remove(path);
+    _media_infos.remove(files);
     if (_media_infos.empty() && _sync_info) {
         _sync_info.reset();
         ++_sync_generation;

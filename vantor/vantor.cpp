@@ -9,6 +9,7 @@
 #include <map>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 #include "aafwriter/aaf_writer.h"
 #include "define/log.h"
@@ -485,7 +486,7 @@ void Vantor::linkRecord(const std::shared_ptr<MediaFileInfo>& record)
     }
 }
 
-void Vantor::unlinkRecord(const std::shared_ptr<MediaFileInfo>& record)
+void Vantor::unlinkRecords(const std::vector<std::shared_ptr<MediaFileInfo>>& records)
 {
     const bool direct = !onImportWorker();
     const auto fieldsOf = [&](const std::shared_ptr<MediaFileInfo>& m) {
@@ -501,11 +502,17 @@ void Vantor::unlinkRecord(const std::shared_ptr<MediaFileInfo>& record)
         }
     };
 
-    const std::string key = getLinkKey(record);
-    const auto it = key.empty() ? linkGroups.end() : linkGroups.find(key);
-    if (it != linkGroups.end()) {
+    // The records leave their groups together: each group left is rebuilt once, however
+    // many of its members go.
+    std::map<std::string, std::unordered_set<const MediaFileInfo*>> leaving;
+    for (const auto& record : records) {
+        const std::string key = getLinkKey(record);
+        if (!key.empty() && linkGroups.count(key)) leaving[key].insert(record.get());
+    }
+    for (const auto& [key, gone] : leaving) {
+        const auto it = linkGroups.find(key);
         LinkSet& members = it->second;
-        members.erase(record);
+        std::erase_if(members, [&](const auto& m) { return gone.count(m.get()) > 0; });
         decltype(LinkFields::linkGroup) group;
         for (const auto& m : members) group.insert(m);
 
@@ -518,9 +525,9 @@ void Vantor::unlinkRecord(const std::shared_ptr<MediaFileInfo>& record)
             states.emplace_back(m, std::move(f));
         }
         for (auto& [m, f] : states) {
-            // Only the members whose timecode came from the removed file lose it; they take it
+            // Only the members whose timecode came from a removed file lose it; they take it
             // from another source of the group when there is one.
-            if (f.linkSource.lock() != record) continue;
+            if (!gone.count(f.linkSource.lock().get())) continue;
             if (source) {
                 const auto& src = states[*source];
                 f.audioTC = src.second.audioTC;
@@ -538,9 +545,11 @@ void Vantor::unlinkRecord(const std::shared_ptr<MediaFileInfo>& record)
         for (auto& [m, f] : states) store(m, std::move(f));
         if (members.empty()) linkGroups.erase(it);
     }
-    LinkFields own = fieldsOf(record);
-    own.linkGroup.clear();
-    store(record, std::move(own));
+    for (const auto& record : records) {
+        LinkFields own = fieldsOf(record);
+        own.linkGroup.clear();
+        store(record, std::move(own));
+    }
 }
 
 void Vantor::settleLinks()
@@ -554,18 +563,33 @@ void Vantor::settleLinks()
 // ---------------------------------------------------------------------------------------
 // Removal and reading
 
-void Vantor::removeFile(const std::string& filePath)
+void Vantor::removeFile(const std::string& filePath) { removeFiles({filePath}); }
+
+void Vantor::removeFiles(const VectorString& filePaths)
 {
     try {
-        LOG_INFO("remove {}", filePath);
+        if (filePaths.empty()) return;
         settleLinks();
         std::lock_guard lock(fileMapMutex);
-        std::string key;
-        if (const auto record = getFileInfo(filePath, &key)) {
-            unlinkRecord(record);
-            importOrder.erase(std::remove(importOrder.begin(), importOrder.end(), record), importOrder.end());
-            fileMap.erase(key);
-            linkOverlay->pending.erase(record.get());
+        // Each record once, with the key the map holds it under (an R3D clip's folder).
+        std::vector<std::shared_ptr<MediaFileInfo>> records;
+        std::vector<std::string> keys;
+        std::unordered_set<const MediaFileInfo*> removed;
+        for (const auto& path : filePaths) {
+            LOG_INFO("remove {}", path);
+            std::string key;
+            const auto record = getFileInfo(path, &key);
+            if (!record || !removed.insert(record.get()).second) continue;
+            records.push_back(record);
+            keys.push_back(std::move(key));
+        }
+        unlinkRecords(records);
+        importOrder.erase(std::remove_if(importOrder.begin(), importOrder.end(),
+                                         [&](const auto& record) { return removed.count(record.get()) > 0; }),
+                          importOrder.end());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            fileMap.erase(keys[i]);
+            linkOverlay->pending.erase(records[i].get());
         }
         clearSyncInfo();
     } catch (const std::exception& e) {
@@ -573,11 +597,6 @@ void Vantor::removeFile(const std::string& filePath)
     } catch (...) {
         LOG_ERROR("Exception!!!!");
     }
-}
-
-void Vantor::removeFiles(const VectorString& filePaths)
-{
-    for (const auto& path : filePaths) removeFile(path);
 }
 
 void Vantor::cancelSync()

@@ -175,7 +175,9 @@ protected:
 
     // Link groups (caller holds the file-map lock).
     void linkRecord(const std::shared_ptr<MediaFileInfo>& record);
-    void unlinkRecord(const std::shared_ptr<MediaFileInfo>& record);
+    // The records leave their link groups at once; the members whose audio timecode came
+    // from one of them take it from a source of the group that stays, or lose it.
+    void unlinkRecords(const std::vector<std::shared_ptr<MediaFileInfo>>& records);
     // Applies the link changes that workers held back for records already handed out.
     void settleLinks();
     bool onImportWorker() const;

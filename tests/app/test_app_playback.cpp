@@ -4,7 +4,7 @@
 // reach that manager. The files do not exist: nothing here lets the event loop
 // run long enough for a player to try them.
 
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 
 #include "app_test_support.h"
@@ -92,12 +92,12 @@ TEST_F(AppPlayback, ADoubleClickedClipPlaysAlone)
     QCoreApplication::processEvents();
     auto* media_panel = qobject_cast<AVListManager*>(app->avlist);
     ASSERT_NE(media_panel, nullptr);
-    QListWidget* rows = media_panel->avlist->list_widget;
-    ASSERT_EQ(rows->count(), 2);
+    QListView* rows = media_panel->avlist->list_widget;
+    ASSERT_EQ(rows->model()->rowCount(), 2);
     ASSERT_TRUE(rows->isVisible());
     // The list lays its rows out in batches, on later passes of the event loop.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->visualItemRect(rows->item(0)).isValid(); }));
-    const QRect first = rows->visualItemRect(rows->item(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->visualRect(rows->model()->index(0, 0)).isValid(); }));
+    const QRect first = rows->visualRect(rows->model()->index(0, 0));
     // What the window system sends for a double-click: a click, then the second press as a double-click.
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, first.center());
     QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, first.center());

@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -183,7 +183,7 @@ TEST_F(MediaPanel, OffsetsDoubleClicksAndBadgeSwitches)
     EXPECT_EQ(panel.avlist->row(0)->offset_option->msecs, -40);
 
     QSignalSpy played(&panel, &AVListManager::itemDoubleClicked);
-    emit panel.avlist->list_widget->itemDoubleClicked(panel.avlist->list_widget->item(1));
+    emit panel.avlist->list_widget->doubleClicked(panel.avlist->list_widget->model()->index(1, 0));
     AVGridItem* tile = panel.avgrid->tiles().at(0);
     QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), tile->mapToGlobal(QPointF(5, 5)), Qt::RightButton,
                       Qt::RightButton, Qt::NoModifier);
@@ -277,7 +277,8 @@ TEST_F(MediaPanel, Gallery)
     app_tests::style_as_main_window(&panel);  // the window's look
     panel.resize(850, 620);
     panel.show();
-    panel.avlist->list_widget->item(1)->setSelected(true);
+    panel.avlist->list_widget->selectionModel()->select(panel.avlist->list_widget->model()->index(1, 0),
+                                                        QItemSelectionModel::Select);
     ASSERT_EQ(panel.stacked_widget->currentIndex(), 1);
     for (int index = 0; index < panel.avlist->item_count(); ++index) {
         AVListItem* row = panel.avlist->row(index);

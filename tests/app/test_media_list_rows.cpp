@@ -7,11 +7,15 @@
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "app_test_support.h"
@@ -30,6 +34,12 @@ using app_tests::clip_at;
 using app_tests::video_clip;
 
 namespace {
+
+// The size the list view gives the item of a row.
+QSize item_hint(const AVList& list, int row)
+{
+    return list.list_widget->model()->index(row, 0).data(Qt::SizeHintRole).toSize();
+}
 
 QStringList paths_of(const QList<AVItemMixin*>& items)
 {
@@ -73,15 +83,182 @@ TEST_F(MediaViews, BothViewsKeepCaseInsensitiveOrderAndSkipRepeats)
         step.act();
         EXPECT_EQ(paths_of(list.items()), step.shown);
         EXPECT_EQ(paths_of(grid.items()), step.shown);
-        EXPECT_EQ(list.list_widget->count(), step.shown.size());
-        for (int row = 0; row < list.list_widget->count(); ++row) {
-            EXPECT_EQ(list.list_widget->itemWidget(list.list_widget->item(row)), list.row(row)) << row;
-        }
+        EXPECT_EQ(list.list_widget->model()->rowCount(), step.shown.size());
+        for (int row = 0; row < list.item_count(); ++row) EXPECT_EQ(list.row(row), list.items().at(row)) << row;
         QStringList files = list.files;
         files.sort();
         QStringList shown = step.shown;
         shown.sort();
         EXPECT_EQ(files, shown);
+    }
+}
+
+// Clips arriving in any order (the import workers finish in reverse path order)
+// show in path order in both views, and what was set on the clips already shown
+// (the selection, the group, sync and conflict badges, the offset) stays with
+// them while later clips push them about, out of sight and back, and while
+// scattered clips leave.
+TEST_F(MediaViews, ArrivalsInAnyOrderKeepThePathOrderTheSelectionAndTheBadges)
+{
+    // 120 clips, every third a sound, some twins but for the case of a letter.
+    std::vector<MediaFileInfoPtr> day;
+    for (int i = 0; i < 120; ++i) {
+        const QString name = i % 3 == 0 ? QStringLiteral("/d/S%1.wav") : QStringLiteral("/d/c%1.mov");
+        day.push_back(i % 3 == 0 ? clip_at(name.arg(i, 3, 10, QChar('0')).toStdString())
+                                 : video_clip(name.arg(i, 3, 10, QChar('0')).toStdString()));
+        if (i % 20 == 1) day.push_back(video_clip(QStringLiteral("/d/C%1.mov").arg(i, 3, 10, QChar('0')).toStdString()));
+    }
+    auto reordered = [&](const char* how) {
+        std::vector<MediaFileInfoPtr> order = day;
+        if (std::string(how) == "reverse") std::reverse(order.begin(), order.end());
+        if (std::string(how) == "shuffled") std::shuffle(order.begin(), order.end(), std::mt19937(31));
+        if (std::string(how) == "from both ends") {
+            order.clear();
+            for (size_t low = 0, high = day.size(); low < high;) {
+                order.push_back(day[low++]);
+                if (low < high) order.push_back(day[--high]);
+            }
+        }
+        return order;
+    };
+    list.resize(850, 300);
+    list.show();
+    grid.resize(600, 300);
+    grid.show();
+
+    for (const char* how : {"path order", "reverse", "shuffled", "from both ends"}) {
+        SCOPED_TRACE(how);
+        const std::vector<MediaFileInfoPtr> arrivals = reordered(how);
+        auto arrive = [&](size_t from, size_t to) {
+            for (size_t at = from; at < to; ++at) {
+                bridge.report({arrivals[at]});
+                // Now and then a pass of the loop and a paint, as between the reports of a real import.
+                if (at % 8 == 0) {
+                    QCoreApplication::processEvents();
+                    list.grab();
+                    grid.grab();
+                }
+            }
+        };
+        const size_t half = arrivals.size() / 2;
+        arrive(0, half);
+
+        // Badges, an offset and the selections on the first half.
+        QStringList early;
+        for (size_t at = 0; at < half; ++at) {
+            arrivals[at]->groupID = 1 + static_cast<int>(at % 3);
+            arrivals[at]->isSync = at % 2 == 0;
+            early << QString::fromStdString(arrivals[at]->sourceURL);
+        }
+        bridge.succeed_sync();
+        const QString conflicting = early.at(7);
+        bridge.fail_sync({{1, {conflicting.toStdString()}}});
+        const QString offset = early.at(11);
+        AVList::update_offset_label(list.find_items_with_filepaths({offset}), 1040, OffsetType::Seconds);
+        list.select_all_audios();
+        grid.select_all_videos();
+        QStringList list_selected = paths_of(list.selected_items());
+        QStringList grid_selected = paths_of(grid.selected_items());
+        list_selected.sort();
+        grid_selected.sort();
+        ASSERT_FALSE(list_selected.isEmpty());
+        ASSERT_FALSE(grid_selected.isEmpty());
+
+        arrive(half, arrivals.size());
+        QCoreApplication::processEvents();
+
+        // Path order; twins but for case in the order they arrived.
+        std::vector<MediaFileInfoPtr> expected = arrivals;
+        std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+            return AVItemMixin::sort_key_of(QString::fromStdString(a->sourceURL)) <
+                   AVItemMixin::sort_key_of(QString::fromStdString(b->sourceURL));
+        });
+        QStringList shown;
+        for (const auto& record : expected) shown << QString::fromStdString(record->sourceURL);
+        ASSERT_EQ(paths_of(list.items()), shown);
+        ASSERT_EQ(paths_of(grid.items()), shown);
+
+        // Only what is in sight is in the window, and few rows out of sight keep their widgets.
+        list.grab();
+        grid.grab();
+        const auto rows_in_window = list.list_widget->viewport()->findChildren<AVListItem*>(Qt::FindDirectChildrenOnly);
+        EXPECT_LE(rows_in_window.size(), 4 + AVList::kKeptRows);
+        int rows_shown = 0;
+        for (const AVListItem* row : rows_in_window) rows_shown += row->isVisible();
+        EXPECT_LE(rows_shown, 4);
+        const auto tiles_in_window = grid.scroll_content->findChildren<AVGridItem*>(Qt::FindDirectChildrenOnly);
+        EXPECT_LE(tiles_in_window.size(), 3 * 4);
+        for (const AVGridItem* tile : tiles_in_window) EXPECT_TRUE(tile->isVisible());
+        int built = 0;
+        for (const AVItemMixin* item : list.items()) built += static_cast<const AVListItem*>(item)->is_built();
+        EXPECT_LE(built, 4 + AVList::kKeptRows);
+
+        auto sorted = [](QStringList paths) {
+            paths.sort();
+            return paths;
+        };
+        EXPECT_EQ(sorted(paths_of(list.selected_items())), list_selected);
+        EXPECT_EQ(sorted(paths_of(grid.selected_items())), grid_selected);
+        // The tiles in sight show whether they are selected, at the top and at the bottom of the grid.
+        auto tiles_show_the_selection = [&] {
+            grid.grab();
+            int placed = 0;
+            for (AVGridItem* tile : grid.tiles()) {
+                if (!grid.tile_is_placed(tile)) continue;
+                ++placed;
+                const bool selected = grid_selected.contains(tile->filepath());
+                EXPECT_EQ(tile->filename_label->styleSheet(), selected ? "color: #FFFFFF" : "")
+                    << tile->filepath().toStdString();
+            }
+            EXPECT_GT(placed, 0);
+        };
+        tiles_show_the_selection();
+        grid.scroll_area->verticalScrollBar()->setValue(grid.scroll_area->verticalScrollBar()->maximum());
+        tiles_show_the_selection();
+        EXPECT_FALSE(grid.tile_is_placed(grid.tiles().front())) << "scrolled to the bottom";
+        grid.scroll_area->verticalScrollBar()->setValue(0);
+        // A row's widgets are built again from what it keeps: a sample of them, the marked ones among it.
+        for (int index = 0; index < list.item_count(); ++index) {
+            const QString path = list.items().at(index)->filepath();
+            if (index % 4 != 0 && path != conflicting && path != offset) continue;
+            AVListItem* row = list.row(index);
+            const bool from_early = early.contains(row->filepath());
+            const int group = row->media_info()->groupID;
+            EXPECT_EQ(row->group->isVisibleTo(row), from_early) << row->filepath().toStdString();
+            if (from_early) EXPECT_EQ(row->group->text(), QString::number(group));
+            EXPECT_EQ(!row->sync_status_label->pixmap().isNull(), from_early) << row->filepath().toStdString();
+            const bool conflict_shown = row->conflict_label->isVisibleTo(row) && !row->conflict_label->pixmap().isNull();
+            EXPECT_EQ(conflict_shown, row->filepath() == conflicting) << row->filepath().toStdString();
+            EXPECT_EQ(row->offset_label()->isVisibleTo(row), row->filepath() == offset);
+        }
+        for (AVGridItem* tile : grid.tiles()) {
+            const bool from_early = early.contains(tile->filepath());
+            EXPECT_EQ(tile->group->isVisibleTo(tile), from_early) << tile->filepath().toStdString();
+            EXPECT_EQ(!tile->sync_status_label->pixmap().isNull(), from_early) << tile->filepath().toStdString();
+        }
+
+        // Every other clip leaves: the rest keep their order and their selection.
+        QStringList leaving;
+        QStringList staying;
+        for (qsizetype at = 0; at < shown.size(); ++at) (at % 2 ? leaving : staying) << shown.at(at);
+        bridge.remove_paths(leaving);
+        EXPECT_EQ(paths_of(list.items()), staying);
+        EXPECT_EQ(paths_of(grid.items()), staying);
+        for (const QString& path : leaving) {
+            list_selected.removeOne(path);
+            grid_selected.removeOne(path);
+        }
+        EXPECT_EQ(sorted(paths_of(list.selected_items())), list_selected);
+        EXPECT_EQ(sorted(paths_of(grid.selected_items())), grid_selected);
+
+        bridge.remove_paths(staying);
+        ASSERT_EQ(list.item_count(), 0);
+        ASSERT_EQ(grid.item_count(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const auto& record : day) {
+            record->groupID = 0;
+            record->isSync = false;
+        }
     }
 }
 
@@ -152,7 +329,7 @@ TEST_F(MediaViews, TileAndRowSizes)
     EXPECT_EQ(tiles[1]->image->size(), QSize(112, 84));
     EXPECT_EQ(tiles[2]->image->size(), QSize(112, 90));
     EXPECT_EQ(list.row(1)->thumbnail->pixmap().size(), QSize(164, 122));
-    EXPECT_GT(list.list_widget->item(2)->sizeHint().height(), list.list_widget->item(1)->sizeHint().height());
+    EXPECT_GT(item_hint(list, 2).height(), item_hint(list, 1).height());
 }
 
 // A long list builds the rows in sight only; a row scrolled to later shows the
@@ -186,7 +363,7 @@ TEST_F(MediaViews, RowsOutOfSightAreBuiltWhenScrolledToWithWhatWasSetMeanwhile)
     EXPECT_FALSE(row->sync_status_label->pixmap().isNull());
     EXPECT_FALSE(row->sync_status_label->isVisibleTo(row));
     EXPECT_EQ(row->thumbnail->pixmap().size(), QSize(164, 122));
-    EXPECT_EQ(list.list_widget->item(last)->sizeHint(), row->sizeHint());
+    EXPECT_EQ(item_hint(list, last), row->sizeHint());
     EXPECT_FALSE(list.row(last - 1)->conflict_label->isVisibleTo(list.row(last - 1)));
 
     // Removing rows, built or not, leaves the rest in order.
@@ -196,8 +373,9 @@ TEST_F(MediaViews, RowsOutOfSightAreBuiltWhenScrolledToWithWhatWasSetMeanwhile)
     EXPECT_EQ(list.items().back()->filepath(), "/d/C058.mov");
 }
 
-// Rows that new clips push out of sight are put away rather than shown again at
-// every step of the list's layout, and come back where the list is scrolled to.
+// Rows that new clips push out of sight are put away: hidden, and once more
+// rows than the list keeps have been put away since, out of the window without
+// their widgets. They come back where the list is scrolled to.
 TEST_F(MediaViews, RowsPushedOutOfSightArePutAwayAndComeBackWhenScrolledTo)
 {
     list.resize(850, 620);
@@ -208,23 +386,42 @@ TEST_F(MediaViews, RowsPushedOutOfSightArePutAwayAndComeBackWhenScrolledTo)
     list.grab();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(list.row_is_placed(i) && list.row(i)->isVisible()) << i;
     QPointer<AVListItem> first = list.row(0);
+    // Each clip goes to the top, as when the import reports in reverse path order.
+    auto arrive_before = [&](const QString& prefix, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            bridge.report({video_clip(QStringLiteral("/d/%1%2.mov").arg(prefix).arg(i, 3, 10, QChar('0')).toStdString())});
+        }
+        // The list lays out its rows a batch at a time.
+        for (int pass = 0; pass < 20; ++pass) QCoreApplication::processEvents();
+        list.grab();
+    };
 
-    QList<MediaFileInfoPtr> early;
-    for (int i = 0; i < 40; ++i) early << video_clip(QStringLiteral("/d/A%1.mov").arg(i, 3, 10, QChar('0')).toStdString());
-    bridge.report(early);
-    list.grab();
-    // The list lays out its rows a batch at a time.
-    for (int pass = 0; pass < 20; ++pass) QCoreApplication::processEvents();
-    ASSERT_EQ(list.items().at(40), first.data());
-    EXPECT_TRUE(list.row_is_placed(40));
-    EXPECT_TRUE(first->isHidden()) << "a row far out of sight stays shown";
+    arrive_before(QStringLiteral("B"), 20);
+    ASSERT_EQ(list.items().at(20), first.data());
+    EXPECT_FALSE(list.row_is_placed(20));
+    EXPECT_TRUE(first->isHidden());
+    EXPECT_TRUE(first->is_built()) << "a row put away a short while ago keeps its widgets";
     EXPECT_TRUE(list.row(0)->isVisible());
+
+    arrive_before(QStringLiteral("A"), 2 * AVList::kKeptRows);
+    const int at = 20 + 2 * static_cast<int>(AVList::kKeptRows);
+    ASSERT_EQ(list.items().at(at), first.data());
+    EXPECT_EQ(first->parentWidget(), nullptr) << "a row long out of sight stays in the window";
+    EXPECT_FALSE(first->is_built());
+    const auto rows_in_window = list.list_widget->viewport()->findChildren<AVListItem*>(Qt::FindDirectChildrenOnly);
+    EXPECT_LE(rows_in_window.size(), 10 + AVList::kKeptRows);
+    int shown = 0;
+    for (const AVListItem* row : rows_in_window) shown += row->isVisible();
+    EXPECT_LT(shown, 10);
 
     list.list_widget->scrollToBottom();
     list.grab();
     ASSERT_TRUE(first);
+    EXPECT_TRUE(list.row_is_placed(at));
     EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(first->geometry(), list.list_widget->visualRect(list.list_widget->model()->index(40, 0)));
+    EXPECT_TRUE(first->is_built());
+    EXPECT_EQ(first->geometry(), list.list_widget->visualRect(list.list_widget->model()->index(at, 0)));
+    EXPECT_FALSE(list.row_is_placed(0));
 }
 
 // Rows never placed belong to no widget until they are: the list deletes them.

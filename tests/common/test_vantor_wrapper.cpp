@@ -747,6 +747,13 @@ TEST(MediaInfoMap, KeepsImportOrderThroughReplacementAndRemoval)
     EXPECT_EQ(map.value("/d"), records[3]);
     EXPECT_EQ(map.value("/a"), nullptr);
     EXPECT_EQ(map.values(), (QList<MediaFileInfoPtr>{records[0], records[2], records[3]}));
+
+    // Many at once, with a repeat and a path not held: the rest keep their order and places.
+    map.insert("/e", records[1]);
+    EXPECT_EQ(map.remove(QStringList{"/b", "/x", "/e", "/b"}), 2);
+    EXPECT_EQ(map.keys(), (QStringList{"/c", "/d"}));
+    EXPECT_EQ(map.value("/d"), records[3]);
+    EXPECT_FALSE(map.contains("/e"));
     map.clear();
     EXPECT_TRUE(map.empty());
     EXPECT_FALSE(map.contains("/c"));

@@ -425,6 +425,45 @@ TEST(LinkGroups, RemovingASourceRelinksToAnotherSourceOfTheGroup)
     EXPECT_TRUE(linked->isLinked);
 }
 
+// Many files of a group removed in one call leave the rest as removing them one
+// after another would: relinked to the last source that stays, or without a timecode.
+TEST(LinkGroups, RemovingManyAtOnceLeavesTheGroupAsRemovingThemOneByOne)
+{
+    const std::vector<MediaFileInfo> group = {take("/t/1.wav", "10:00:00:00"), take("/t/2.wav", "10:00:00:01"),
+                                              take("/t/3.wav"), take("/t/4.wav"), take("/t/5.wav")};
+    const std::vector<VectorString> removals = {
+        {"/t/2.wav"},
+        {"/t/2.wav", "/t/3.wav"},
+        {"/t/1.wav", "/t/2.wav"},
+        {"/t/4.wav", "/t/2.wav", "/t/2.wav", "/t/none.wav"},
+        {"/t/1.wav", "/t/2.wav", "/t/3.wav", "/t/4.wav", "/t/5.wav"},
+    };
+    // What each file that stays holds of its group.
+    const auto state = [](TestVantor& v) {
+        std::vector<std::string> lines;
+        for (const auto& record : v.importOrder) {
+            const auto source = record->linkSource.lock();
+            lines.push_back(record->sourceURL + " " + record->timeCode.audioTC + " " +
+                            (record->isLinked ? "linked to " : "own ") + (source ? source->sourceURL : "-") + " of " +
+                            std::to_string(record->linkGroup.size()));
+        }
+        return lines;
+    };
+    for (const VectorString& removal : removals) {
+        SCOPED_TRACE(removal.size());
+        FakeMedia media;
+        TestVantor one_by_one;
+        TestVantor at_once;
+        importAll(one_by_one, media, group);
+        importAll(at_once, media, group);
+        for (const auto& path : removal) one_by_one.removeFile(path);
+        at_once.removeFiles(removal);
+        EXPECT_EQ(state(at_once), state(one_by_one));
+        EXPECT_EQ(at_once.getAllFileInfo().size(), one_by_one.getAllFileInfo().size());
+        EXPECT_EQ(at_once.linkGroups.size(), one_by_one.linkGroups.size());
+    }
+}
+
 TEST(LinkGroups, WorkersLeaveHandedOutRecordsToTheCallersThread)
 {
     FakeMedia media;
