@@ -16,7 +16,7 @@ endfunction()
 # clavory_add_tests(<dir> LIBS <libs...> [ENV <k=v>] [LABELS <labels...>])
 # One GoogleTest executable per test_*.cpp file of the folder.
 function(clavory_add_tests dir)
-  cmake_parse_arguments(T "" "" "LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "" "LIBS;ENV;LABELS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/test_*.cpp)
   foreach(src IN LISTS tests)
     get_filename_component(name ${src} NAME_WE)
@@ -33,6 +33,9 @@ function(clavory_add_tests dir)
     endif()
     if(T_LABELS)
       list(APPEND props LABELS "${T_LABELS}")
+    endif()
+    if(T_SERIAL)
+      list(APPEND props RUN_SERIAL TRUE)
     endif()
     # Each test program runs in a folder of its own, so that the files its tests leave
     # (the library log above all) never mix with those of programs running beside it.

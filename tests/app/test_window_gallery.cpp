@@ -7,7 +7,8 @@
 #include <QAction>
 #include <QDir>
 #include <QImage>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -159,7 +160,8 @@ protected:
     {
         panel->header->icon_list->click();
         panel->avlist->list_widget->clearSelection();
-        panel->avlist->list_widget->item(0)->setSelected(true);
+        QListView* list = panel->avlist->list_widget;
+        list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
         QCoreApplication::processEvents();
     }
 
