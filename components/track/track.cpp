@@ -61,12 +61,13 @@ void Track::setup_layout(const QPixmap& picture, Qt::Alignment name_alignment, b
 bool Track::_join_labels()
 {
     if (_image->parent()) return false;
+    // Polished before they join, so that joining the styled block works their
+    // rules out once, and they are styled before the name is measured.
+    _image->ensurePolished();
+    _text->ensurePolished();
     _layout->addWidget(_image, 0, Qt::AlignLeft | Qt::AlignVCenter);
     _layout->addSpacing(5);
     _layout->addWidget(_text, 1);
-    // Styled as the block's children before the name is measured.
-    _image->ensurePolished();
-    _text->ensurePolished();
     return true;
 }
 
