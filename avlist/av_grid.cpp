@@ -13,6 +13,7 @@
 
 #include "avlist/av_grid_item.h"
 #include "avlist/drag_drop_mixin.h"
+#include "common/utils/gui_call_queue.h"
 #include "common/utils/media_files.h"
 #include "common/utils/style_sheet.h"
 #include "common/vantor_wrapper.h"
@@ -309,8 +310,12 @@ void AVGrid::on_file_removed(const QStringList& files)
             _shown.remove(tile->filepath());
             if (_last_clicked_item == tile) _last_clicked_item = nullptr;
             tile->hide_info();
-            tile->hide();
-            tile->deleteLater();
+            if (tile_is_placed(tile)) {
+                tile->hide();
+                tile->deleteLater();
+            } else {
+                delete_in_slices(tile);
+            }
         }
         _items.remove(first, count);
         _sizes.remove(first, count);

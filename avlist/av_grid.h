@@ -26,7 +26,8 @@
 // of any window those that left it. An arrival is a binary search for its
 // place and an insertion into the lists, whatever the order the clips arrive
 // in; a hidden grid places no tile at all until it shows. A tile out of the
-// window takes the selected look (or drops it) when it comes into sight.
+// window takes the selected look (or drops it) when it comes into sight, and a
+// removed one is deleted a slice of time's worth per pass of the loop after.
 
 #include <QHash>
 #include <QList>

@@ -14,6 +14,7 @@
 #include "avlist/av_list_item.h"
 #include "avlist/clip_thumbnail.h"
 #include "avlist/drag_drop_mixin.h"
+#include "common/utils/gui_call_queue.h"
 #include "common/utils/media_files.h"
 #include "common/utils/style_sheet.h"
 #include "common/vantor_wrapper.h"
@@ -320,15 +321,15 @@ void AVList::on_file_removed(const QStringList& removed)
         for (qsizetype index = first; index < first + count; ++index) {
             AVListItem* row = _model->rows.at(index);
             gone.insert(row->filepath());
-            if (!row->is_built()) {
-                // No widgets, in no window: nothing can be using it.
-                delete row;
-                continue;
+            // A row in sight goes at the next pass; a row put away, hidden or out of
+            // the window, with as many others as a slice of time allows.
+            if (_placed.removeOne(row)) {
+                row->hide();
+                row->deleteLater();
+            } else {
+                _kept.removeOne(row);
+                delete_in_slices(row);
             }
-            _placed.removeOne(row);
-            _kept.removeOne(row);
-            row->hide();
-            row->deleteLater();
         }
         // A run of neighbours leaves the model and the selection at once.
         _model->remove(first, count);

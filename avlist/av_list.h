@@ -9,7 +9,8 @@
 // selection; the row widgets are laid over the items in sight. An arrival is a
 // binary search for its place and one row inserted into the model, whatever
 // the order the clips arrive in; a removal takes the rows out in runs of
-// neighbours. The duplicate test is a hash lookup.
+// neighbours, and the rows out of sight are deleted a slice of time's worth per
+// pass of the loop after. The duplicate test is a hash lookup.
 //
 // A row's widgets are built when it first comes into sight (or is asked for by
 // row()). A row that leaves the sight is put away: hidden, kept built for when

@@ -15,9 +15,10 @@
 // each (BENCH_PACED=0 skips it).
 //
 // Removal: 3,000 clips (BENCH_REMOVE) in both views of the panel and synced on
-// the track panel, all selected in the list (Ctrl+A) and removed (Delete), until
-// the loop has nothing left to do.
-// Goal: under 1 s of GUI time, no event over 100 ms.
+// the track panel, all selected in the list, then in the grid (Ctrl+A) and
+// removed (Delete), until the loop has nothing left to do; beside the longest
+// event, the longest pass of the loop (how late a 5 ms timer came).
+// Goal: under 1 s of GUI time, no pass of the loop over 100 ms.
 //
 // BENCH_VIEWS=list, grid or panel runs only the import setups whose name holds it.
 
@@ -158,6 +159,7 @@ struct Result {
     double busy_ms;
     double wall_ms;
     double longest_ms;
+    double stall_ms = 0;  // the longest a 5 ms timer came late: the passes of the loop the window could not answer in
 };
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -217,10 +219,21 @@ Result timed_command(TimedApplication& app, const std::function<void()>& command
 {
     app.processEvents();
     app.reset();
+    double stall = 0;
+    auto last = Clock::now();
+    QTimer meter;
+    meter.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&meter, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        stall = std::max(stall, ms(now - last) - 5.0);
+        last = now;
+    });
+    meter.start(5);
     const auto start = Clock::now();
     QTimer::singleShot(0, &app, command);
     settle(app);
-    return {ms(app.busy), ms(Clock::now() - start), ms(app.longest)};
+    meter.stop();
+    return {ms(app.busy), ms(Clock::now() - start), ms(app.longest), stall};
 }
 
 std::vector<MediaFileInfoPtr> shuffled(std::vector<MediaFileInfoPtr> records)
@@ -363,7 +376,7 @@ int main(int argc, char** argv)
     const int removed = env_int("BENCH_REMOVE", 3000);
     if (removed > 0) {
         quiet.print("\nremoval of {} clips from the filled panel, synced on the track panel\n", removed);
-        quiet.print("{:<22} {:>12} {:>12} {:>14}\n", "step", "GUI ms", "wall ms", "longest ms");
+        quiet.print("{:<22} {:>12} {:>12} {:>14} {:>10}\n", "step", "GUI ms", "wall ms", "longest ms", "stall ms");
     }
     for (const QString& mode : {AVListMode::List, AVListMode::Grid}) {
         if (removed <= 0) break;
@@ -381,19 +394,18 @@ int main(int argc, char** argv)
         const Result select = timed_command(app, [&] { panel->select_all(); });
         const Result remove = timed_command(app, [&] { panel->remove_files(); });
         const bool gone = panel->avlist->item_count() == 0 && panel->avgrid->item_count() == 0;
-        met = met && gone && select.busy_ms + remove.busy_ms < 1000 && select.longest_ms < 100 &&
-              remove.longest_ms < 100;
+        met = met && gone && select.busy_ms + remove.busy_ms < 1000 && select.stall_ms < 100 && remove.stall_ms < 100;
         const std::string in = " in the " + mode.toStdString() + (gone ? "" : " (clips left!)");
-        quiet.print("{:<22} {:>12.1f} {:>12.1f} {:>14.1f}\n", "Ctrl+A" + in, select.busy_ms, select.wall_ms,
-                    select.longest_ms);
-        quiet.print("{:<22} {:>12.1f} {:>12.1f} {:>14.1f}\n", "Delete" + in, remove.busy_ms, remove.wall_ms,
-                    remove.longest_ms);
+        for (const auto& [step, result] : {std::pair{"Ctrl+A", select}, std::pair{"Delete", remove}}) {
+            quiet.print("{:<22} {:>12.1f} {:>12.1f} {:>14.1f} {:>10.1f}\n", step + in, result.busy_ms, result.wall_ms,
+                        result.longest_ms, result.stall_ms);
+        }
         tracks.reset();
         close(std::move(panel));
     }
 
-    quiet.print("goal (2,000 clips in reverse and shuffled under 1,000 ms of GUI time per view, the removal "
-                "under 1,000 ms, no event over 100 ms): {}\n",
+    quiet.print("goal (2,000 clips in reverse and shuffled under 1,000 ms of GUI time per view, no event over "
+                "100 ms; the removal under 1,000 ms, no stall over 100 ms): {}\n",
                 met ? "met" : "missed");
     VantorWrapper::set_instance_for_tests(nullptr);
     return 0;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QThread>
 
 #include "common/app_log.h"
@@ -54,6 +55,11 @@ void GuiCallQueue::run_waiting()
     _waiting.insert(_waiting.begin(), std::make_move_iterator(calls.begin() + static_cast<std::ptrdiff_t>(next)),
                     std::make_move_iterator(calls.end()));
     post_wake_up_locked();
+}
+
+void delete_in_slices(QObject* object)
+{
+    GuiCallQueue::gui().post([object = QPointer<QObject>(object)] { delete object.data(); });
 }
 
 GuiCallQueue& GuiCallQueue::gui()

@@ -42,4 +42,10 @@ private:
     bool _wake_up_posted = false;
 };
 
+// GUI thread: deletes `object` at a later wake-up of the GUI thread's queue,
+// with as many others as one slice allows, so that thousands of objects let go
+// at once never hold the window up. For an object that no event handler on the
+// stack can be using: one in no window, or one whose owner dropped it.
+void delete_in_slices(QObject* object);
+
 }  // namespace clavory

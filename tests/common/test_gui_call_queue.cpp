@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QThread>
 
 #include <algorithm>
@@ -96,6 +97,25 @@ TEST_F(GuiCallQueue, ABurstOfSlowCallsLeavesRoomForOtherEventsAndKeepsItsOrder)
     const auto other = std::find(order.begin(), order.end(), "other event");
     ASSERT_NE(other, order.end());
     EXPECT_LT(other - order.begin(), kCalls) << "the burst held the GUI thread to its end";
+}
+
+// Objects let go in a crowd are deleted at later passes of the loop, not in the
+// call; one its owner deletes meanwhile is passed over.
+TEST_F(GuiCallQueue, ObjectsLetGoAreDeletedAtLaterPassesOfTheLoop)
+{
+    std::vector<QPointer<QObject>> objects;
+    for (int i = 0; i < 200; ++i) {
+        objects.emplace_back(new QObject);
+        clavory::delete_in_slices(objects.back());
+    }
+    EXPECT_TRUE(std::all_of(objects.begin(), objects.end(), [](const auto& object) { return !object.isNull(); }));
+    delete objects[7].data();
+    const auto gone = [&] {
+        return std::all_of(objects.begin(), objects.end(), [](const auto& object) { return object.isNull(); });
+    };
+    for (QDeadlineTimer deadline(10000); !gone() && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(gone());
 }
 
 }  // namespace

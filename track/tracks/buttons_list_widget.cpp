@@ -48,6 +48,8 @@ void ButtonsListWidget::clear()
     clear_layout_later(_layout);
 }
 
+void ButtonsListWidget::clear_in_slices() { clear_layout_in_slices(_layout); }
+
 void ButtonsListWidget::update_size()
 {
     const int n = _layout->count();

@@ -20,6 +20,8 @@ public:
     void add_item(QWidget* item);
     void add_items(const QList<QWidget*>& items);
     void clear();
+    // As clear(), for a timeline left empty: the buttons go a slice per pass of the loop.
+    void clear_in_slices();
     void update_size();
     int count() const;
     QWidget* item_at(int index) const;

@@ -277,8 +277,10 @@ void TracksComposition::draw_tracks_from_reference_av_file(const SyncFileInfo& r
 
 void TracksComposition::clear()
 {
-    track_frame->clear();
-    left_list->clear();
+    // Nothing left to show (every clip removed, or the sync result reset): the
+    // rows of a long day go a slice at a time.
+    track_frame->clear_in_slices();
+    left_list->clear_in_slices();
 }
 
 void TracksComposition::scale_view(double factor) { track_frame->set_scale(factor); }

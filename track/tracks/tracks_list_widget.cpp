@@ -62,6 +62,12 @@ void TracksListWidget::clear()
     lines.clear();
 }
 
+void TracksListWidget::clear_in_slices()
+{
+    clear_layout_in_slices(_frame_layout);
+    lines.clear();
+}
+
 void TracksListWidget::update_size()
 {
     const auto n = static_cast<qint64>(lines.size());

@@ -39,6 +39,8 @@ public:
     TrackLine* add_line(const QList<TrackItemModel>& line);
     TrackLine* add_row(const QList<TrackItemModel>& items, bool is_linear_mode);
     void clear();
+    // As clear(), for a timeline left empty: the rows go a slice per pass of the loop.
+    void clear_in_slices();
     void update_size();
     // A zoom factor that is not a finite number above 0 is ignored.
     void set_scale(double scale);
