@@ -140,7 +140,7 @@ int main(int argc, char** argv)
     PlayerSyncManager manager(video);
     window.resize(800, 560);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window)) std::fprintf(stderr, "the window was not shown in time\n");
 
     const auto movie = app_tests::movie(clip, 60, 25);
     const SyncFileInfo v = app_tests::segment(movie, 0, 60);

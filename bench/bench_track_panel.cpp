@@ -157,21 +157,25 @@ int main(int argc, char** argv)
         out.print("  stages of a build, median of 5:\n");
         for (const auto& [name, times] : stages) out.print("    {:<36} {:8.1f} ms\n", name, median(times));
 
-        // The first zoom to the full after a build: every block then has room
-        // for its picture and its name.
+        // The first zoom to the full after a build has settled: every block
+        // then has room for its picture and its name.
         std::vector<double> zooms;
         for (int run = 0; run < 3; ++run) {
             panel->zoom_slider->setValue(0);
             panel->tracks_frame->set_tracks(day);
             QApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // Half a second of the loop, as between a sync and a user's zoom:
+            // the work the build leaves for the window's spare time is done.
+            const auto settle = Clock::now();
+            while (ms_since(settle) < 500) QApplication::processEvents(QEventLoop::AllEvents, 20);
             const auto start = Clock::now();
             panel->zoom_slider->setValue(100);
             QApplication::processEvents();
             zooms.push_back(ms_since(start));
         }
         panel->zoom_slider->setValue(0);
-        out.print("  first zoom to 100 after a build: median {:.1f} ms of 3\n", median(zooms));
+        out.print("  first zoom to 100 after a settled build: median {:.1f} ms of 3\n", median(zooms));
 
         frames(out, *panel, 0, 300);
         frames(out, *panel, 100, 300);

@@ -52,10 +52,12 @@ private:
 
 // The video widget and its libmpv player are made with the port, so a player
 // that cannot start fails here as ever. The widget joins the panel only when
-// the first call reaches it, that is when the panel first plays: an OpenGL
-// widget turns the composition of its whole window over to OpenGL, and with a
-// software renderer every repaint of the window then costs tens of
-// milliseconds. Until then the panel shows its black page.
+// the first call other than a stop reaches it, that is when the panel first
+// plays: an OpenGL widget turns the composition of its whole window over to
+// OpenGL, and with a software renderer every repaint of the window then costs
+// tens of milliseconds (and the joining itself a hundred). Until then the panel
+// shows its black page; a stop (every removal of clips stops the players) goes
+// to libmpv alone, as there is nothing to show.
 class VideoPort : public MpvPort {
 public:
     explicit VideoPort(QWidget* panel)
@@ -74,7 +76,11 @@ public:
     }
 
     QWidget* widget() const override { return _page; }
-    void command_async(const QVariant& params) override { placed()->command_async(params); }
+    void command_async(const QVariant& params) override
+    {
+        MpvVideoWidget* widget = is_stop(params) ? _widget.data() : placed();
+        widget->command_async(params);
+    }
     void set_property_async(const QString& name, const QVariant& value) override
     {
         placed()->set_property_async(name, value);
@@ -86,6 +92,12 @@ public:
     QVariantMap take_property_reply(quint64 request_id) override { return _widget->take_property_reply(request_id); }
 
 private:
+    static bool is_stop(const QVariant& params)
+    {
+        const QVariantList command = params.toList();
+        return command.size() == 1 && command.first().toString() == QLatin1String("stop");
+    }
+
     // Shown at once where the page shows, so its OpenGL set-up has run before
     // libmpv opens the video output of the file it is about to load.
     MpvVideoWidget* placed()

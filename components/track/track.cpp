@@ -71,11 +71,16 @@ bool Track::_join_labels()
     return true;
 }
 
-void Track::resizeEvent(QResizeEvent* event) { _size_changed(event->size().width()); }
+void Track::prepare_labels()
+{
+    if (_text) _join_labels();
+}
 
-void Track::showEvent(QShowEvent*) { _size_changed(width()); }
+void Track::resizeEvent(QResizeEvent* event) { _size_changed(event->size().width(), false); }
 
-void Track::_size_changed(int width)
+void Track::showEvent(QShowEvent*) { _size_changed(width(), true); }
+
+void Track::_size_changed(int width, bool showing)
 {
     if (!_text) return;
     if (width <= 50) {
@@ -93,9 +98,10 @@ void Track::_size_changed(int width)
         _text->show();
         _elidedText(width - 10);
     }
-    // Labels that joined during the block's own showing would otherwise wait
-    // for a layout request that showing it has already used up.
-    if (joined) _layout->activate();
+    // Labels that joined, or took their visibility, during the block's own
+    // showing would otherwise wait for a layout request that showing it has
+    // already used up.
+    if (joined || showing) _layout->activate();
 }
 
 void Track::_elidedText(int width)

@@ -5,8 +5,10 @@
 // its row gives it: neither the picture nor the name asks for more.
 //
 // Both labels are made with the block but join its layout only when a width
-// update first leaves room for one of them: a day of clips too narrow to show
-// either (the whole day in sight) then builds no styled label at all.
+// update first leaves room for one of them, or when the row hands them over in
+// the window's spare time after its build (prepare_labels): a day of clips too
+// narrow to show either (the whole day in sight) is built without them, and the
+// first zoom into it finds them in place.
 
 #include <QFrame>
 #include <QPixmap>
@@ -41,6 +43,9 @@ public:
     // Throws std::out_of_range below 1, keeping the old number.
     void set_number(int number);
 
+    // Joins both labels to the block, hidden until a width has room for them.
+    void prepare_labels();
+
     QLabel* image_label() const { return _image; }
     QLabel* text_label() const { return _text; }
 
@@ -58,7 +63,7 @@ protected:
 private:
     // Adds both labels to the layout the first time; true when it did.
     bool _join_labels();
-    void _size_changed(int width);
+    void _size_changed(int width, bool showing);
     void _elidedText(int width);
 
     QString _name;

@@ -5,9 +5,11 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPointer>
 
 #include "components/track/audio_track.h"
 #include "components/track/video_track.h"
+#include "common/utils/gui_call_queue.h"
 
 namespace clavory {
 
@@ -61,6 +63,11 @@ void TrackLine::_setup_ui()
         // worked out once per widget, on joining, and not again when shown.
         block->ensurePolished();
         layout->addWidget(block, static_cast<int>(std::max<qint64>(units(end) - units(from), 0)));
+        // Its labels join it a slice of blocks per pass of the loop once the
+        // row is shown, not with the build.
+        GuiCallQueue::gui().post([block = QPointer<Track>(block)] {
+            if (block) block->prepare_labels();
+        });
         last_pos = std::max(last_pos, end);
     }
     if (last_pos < _duration) add_gap(layout, static_cast<int>(units(_duration) - units(last_pos)), _is_linear_mode);

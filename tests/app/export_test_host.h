@@ -90,15 +90,17 @@ Outcome press_export(QWidget* window, Dialog* dialog, const QString& screen = {}
         if (!form || !form->progress_dialog()) return;
         QPointer<ExportProgressDialog> progress = form->progress_dialog();
         if (!running_screen.isEmpty()) {
-            QTest::qWaitFor([&] { return !progress || progress->progress() >= 30; }, kRunWaitMs);
+            // The picture of a running export is taken only if one is still running.
+            (void)QTest::qWaitFor([&] { return !progress || progress->progress() >= 30; }, kRunWaitMs);
             if (progress && progress->progress() < 100) {
                 progress->findChild<QPushButton*>("detailButton")->click();
                 save_screen(window, running_screen);
                 progress->findChild<QPushButton*>("detailButton")->click();
             }
         }
-        QTest::qWaitFor([&] { return !progress || progress->progress() == 100 || progress->has_failed(); },
-                        kRunWaitMs);
+        // An export still running when the wait ends shows in the outcome.
+        (void)QTest::qWaitFor([&] { return !progress || progress->progress() == 100 || progress->has_failed(); },
+                              kRunWaitMs);
         if (!progress) return;
         outcome = {true, progress->progress(), progress->has_failed(), progress->title(), progress->file_name(),
                    progress->export_path(), progress->failure_reason()};

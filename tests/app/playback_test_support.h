@@ -253,7 +253,8 @@ inline QList<std::optional<double>> own_positions(const QList<clavory::Player*>&
                                                    answers[i] = value.toDouble();
                                                ++answered;
                                            });
-    QTest::qWaitFor([&] { return answered == players.size(); }, wait_ms);
+    // A player that never answers is left without a position.
+    (void)QTest::qWaitFor([&] { return answered == players.size(); }, wait_ms);
     return answers;
 }
 

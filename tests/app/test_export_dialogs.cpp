@@ -177,7 +177,9 @@ TEST_F(ExportDialogs, AafAmaAndBatchAreWrittenAndReadBack)
         QFile bytes(path);
         ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
         const QByteArray contents = bytes.readAll();
-        if (!previous.isEmpty()) EXPECT_NE(contents, previous);  // the two kinds differ
+        if (!previous.isEmpty()) {
+            EXPECT_NE(contents, previous);  // the two kinds differ
+        }
         previous = contents;
         app_tests::flush_deletions();
     }

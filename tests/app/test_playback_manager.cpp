@@ -155,7 +155,9 @@ TEST_F(Manager, AStrayingPlayerIsSlowedSpedUpOrPlacedAgain)
     };
     const auto expect_speed = [](const QList<QVariant>& written, std::optional<double> speed) {
         ASSERT_EQ(written.size(), speed ? 1 : 0);
-        if (speed) EXPECT_NEAR(written.front().toDouble(), *speed, 1e-9);
+        if (speed) {
+            EXPECT_NEAR(written.front().toDouble(), *speed, 1e-9);
+        }
     };
     double t = 1.0;
     for (const Case& c : cases) {
@@ -164,7 +166,9 @@ TEST_F(Manager, AStrayingPlayerIsSlowedSpedUpOrPlacedAgain)
         expect_speed(sound_port->written("speed"), c.sound_speed);
         expect_speed(video_port->written("speed"), c.video_speed);
         EXPECT_EQ(sound_port->count("seek"), c.sound_seeks);
-        if (c.sound_seeks) EXPECT_NEAR(sound_port->commands.back().value(1).toDouble(), t, 1e-9);
+        if (c.sound_seeks) {
+            EXPECT_NEAR(sound_port->commands.back().value(1).toDouble(), t, 1e-9);
+        }
         t += 1.0;
     }
 

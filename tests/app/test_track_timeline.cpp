@@ -167,6 +167,37 @@ TEST(ClipBlock, BlocksDrawnAtTheirWidthShowWhatFitsInPlace)
     }
 }
 
+TEST(ClipBlock, LabelsJoinANarrowBlockInTheWindowsSpareTime)
+{
+    // A row too narrow for any label builds none; the loop's spare time joins
+    // them, hidden, so the first zoom finds them in place. A row deleted before
+    // that time comes leaves nothing behind.
+    const QString name = QStringLiteral("A007_C012_0419XY.mov");
+    QWidget area;
+    auto* rows = new QVBoxLayout(&area);
+    rows->setContentsMargins(0, 0, 0, 0);
+    area.resize(40, 60);
+    area.show();
+    auto* line = new TrackLine(1000, {item(0, 1000, MediaType::Video, name)}, false, &area);
+    rows->addWidget(line);
+    delete new TrackLine(1000, {item(0, 1000, MediaType::Audio, name)}, false, &area);
+    auto* block = qobject_cast<Track*>(line->layout()->itemAt(0)->widget());
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->text_label()->parent(), nullptr);
+
+    QTest::qWait(50);
+    EXPECT_EQ(block->image_label()->parent(), block);
+    EXPECT_EQ(block->text_label()->parent(), block);
+    EXPECT_FALSE(block->image_label()->isVisible());
+    EXPECT_FALSE(block->text_label()->isVisible());
+
+    area.resize(187, 60);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(block->image_label()->isVisible());
+    EXPECT_EQ(block->text_label()->geometry().x(), 40);
+    EXPECT_EQ(block->text_label()->geometry().right(), 186);
+}
+
 TEST(ClipBlock, FirstFramePictureIsCheckedBeforeUse)
 {
     struct Case {

@@ -45,9 +45,11 @@ void clear_layout_in_slices(QLayout* layout)
     // A row of thousands of clips is a few hundred widgets: deleted all in one
     // pass, they would hold the window up.
     for (QWidget* widget : take_widgets(layout)) {
-        // Hidden and on its way out: the host disabled next passes it by rather
-        // than walking its widgets.
+        // Hidden and on its way out: the host disabled or enabled meanwhile
+        // passes it by rather than walking its widgets (setEnabled would walk
+        // them now).
         widget->setAttribute(Qt::WA_Disabled);
+        widget->setAttribute(Qt::WA_ForceDisabled);
         delete_in_slices(widget);
     }
 }

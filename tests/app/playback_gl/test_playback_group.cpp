@@ -210,7 +210,9 @@ TEST_F(GroupPlayback, AStrayingPlayerIsBroughtBackInStep)
         EXPECT_GT(behind, 0.05) << "the stray took effect";
         fastest = 1.0;
         EXPECT_TRUE(sounds_in_step(&detail, watch_speed)) << detail.toStdString();
-        if (behind < DRIFT_RESEEK_THRESHOLD) EXPECT_GT(fastest, 1.0) << "behind, it played faster";
+        if (behind < DRIFT_RESEEK_THRESHOLD) {
+            EXPECT_GT(fastest, 1.0) << "behind, it played faster";
+        }
         manager->toggle_play_pause();
         EXPECT_EQ(straying->speed(), 1.0) << "a pause ends the correction";
     }

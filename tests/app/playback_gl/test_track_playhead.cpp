@@ -138,7 +138,7 @@ TEST_F(TrackPlayHead, MutingOneRowOrSoloingAnotherSilencesThatPlayer)
                 if (value.isValid()) muted = value.toBool();
                 answered = true;
             });
-        QTest::qWaitFor([&] { return answered; }, kTimeoutMs);
+        (void)QTest::qWaitFor([&] { return answered; }, kTimeoutMs);  // unanswered: not muted
         return muted;
     };
     const auto outputs_become = [&](bool first, bool second) {

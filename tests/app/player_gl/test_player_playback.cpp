@@ -118,6 +118,12 @@ TEST_F(PlayerPlayback, TheVideoWidgetJoinsTheWindowWhenThePanelFirstPlays)
     EXPECT_EQ(fresh.findChild<MpvVideoWidget*>(), nullptr);
     EXPECT_EQ(fresh.windowHandle()->surfaceType(), QSurface::RasterSurface);
 
+    // A stop (every removal of clips stops the players) reaches libmpv alone.
+    fresh.stop_async();
+    QTest::qWait(20);
+    EXPECT_EQ(fresh.findChild<MpvVideoWidget*>(), nullptr);
+    EXPECT_EQ(fresh.windowHandle()->surfaceType(), QSurface::RasterSurface);
+
     fresh.mpv_port()->set_property_async("ao", QStringLiteral("null"));
     auto* video = fresh.findChild<MpvVideoWidget*>();
     ASSERT_NE(video, nullptr);
