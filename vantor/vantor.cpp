@@ -101,27 +101,29 @@ void joinWorker(std::thread& worker)
         worker.join();
 }
 
+// The record's link fields but its group, which every caller gives anew: a group of
+// hundreds of files is not copied only to be replaced.
 LinkFields readLinkFields(const MediaFileInfo& m)
 {
     LinkFields f;
     f.isLinkSource = m.isLinkSource;
     f.isLinked = m.isLinked;
     f.linkSource = m.linkSource;
-    f.linkGroup = m.linkGroup;
     f.audioTC = m.timeCode.audioTC;
     f.audioUbits = m.timeCode.audioUbits;
     f.audioTcFPS = m.timeCode.audioTcFPS;
     return f;
 }
 
-void writeLinkFields(MediaFileInfo& m, const LinkFields& f)
+// Takes the fields over: a group of hundreds of files is moved, not copied.
+void writeLinkFields(MediaFileInfo& m, LinkFields&& f)
 {
     m.isLinkSource = f.isLinkSource;
     m.isLinked = f.isLinked;
-    m.linkSource = f.linkSource;
-    m.linkGroup = f.linkGroup;
-    m.timeCode.audioTC = f.audioTC;
-    m.timeCode.audioUbits = f.audioUbits;
+    m.linkSource = std::move(f.linkSource);
+    m.linkGroup = std::move(f.linkGroup);
+    m.timeCode.audioTC = std::move(f.audioTC);
+    m.timeCode.audioUbits = std::move(f.audioUbits);
     m.timeCode.audioTcFPS = f.audioTcFPS;
 }
 
@@ -333,11 +335,13 @@ void Vantor::importFilesAsync(const VectorString& filePaths, int firstFrameWidth
         importRunning = true;
     }
     LOG_INFO("import {} files, cpu count: {}, thread count: {}", filePaths.size(), cpus, workers);
+    // Each worker starts under the queue's lock, which it needs to count itself off: the
+    // last one can call the finish callback (which may destroy this facade) only once the
+    // loop is past its last use of the facade.
     for (std::size_t i = 0; i < workers; ++i) {
         try {
-            std::thread worker([this, batch] { importThreadTask(batch); });
             std::lock_guard lock(importControl->queueMutex);
-            importControl->threads.push_back(std::move(worker));
+            importControl->threads.emplace_back([this, batch] { importThreadTask(batch); });
         } catch (const std::system_error& e) {
             LOG_ERROR("import worker could not start: {}", e.what());
             // Count the worker that never ran off, so the batch still finishes once.
@@ -451,7 +455,9 @@ void Vantor::linkRecord(const std::shared_ptr<MediaFileInfo>& record)
     std::optional<std::size_t> source;
     for (const auto& m : members) {
         const auto pending = linkOverlay->pending.find(m.get());
-        LinkFields f = pending != linkOverlay->pending.end() ? pending->second.second : readLinkFields(*m);
+        // A noted change is taken over: every member's note is written again below.
+        LinkFields f =
+            pending != linkOverlay->pending.end() ? std::move(pending->second.second) : readLinkFields(*m);
         // Only a member that decoded its own audio timecode is a source; one that took it
         // from a partner is not, so removing it never takes the timecode from the others.
         if (ownsAudioTimecode(f)) {
@@ -478,7 +484,7 @@ void Vantor::linkRecord(const std::shared_ptr<MediaFileInfo>& record)
     const bool direct = !onImportWorker();
     for (auto& [m, f] : states) {
         if (direct || m == record) {
-            writeLinkFields(*m, f);
+            writeLinkFields(*m, std::move(f));
             linkOverlay->pending.erase(m.get());
         } else {
             linkOverlay->pending[m.get()] = {m, std::move(f)};
@@ -489,13 +495,15 @@ void Vantor::linkRecord(const std::shared_ptr<MediaFileInfo>& record)
 void Vantor::unlinkRecords(const std::vector<std::shared_ptr<MediaFileInfo>>& records)
 {
     const bool direct = !onImportWorker();
+    // A record's fields as they stand, but never a copy of its group (each caller sets
+    // a new one); a noted change is taken over, as every record read here is stored again.
     const auto fieldsOf = [&](const std::shared_ptr<MediaFileInfo>& m) {
         const auto pending = linkOverlay->pending.find(m.get());
-        return pending != linkOverlay->pending.end() ? pending->second.second : readLinkFields(*m);
+        return pending != linkOverlay->pending.end() ? std::move(pending->second.second) : readLinkFields(*m);
     };
     const auto store = [&](const std::shared_ptr<MediaFileInfo>& m, LinkFields f) {
         if (direct) {
-            writeLinkFields(*m, f);
+            writeLinkFields(*m, std::move(f));
             linkOverlay->pending.erase(m.get());
         } else {
             linkOverlay->pending[m.get()] = {m, std::move(f)};
@@ -556,7 +564,7 @@ void Vantor::settleLinks()
 {
     if (onImportWorker()) return;
     std::lock_guard lock(fileMapMutex);
-    for (auto& [ptr, entry] : linkOverlay->pending) writeLinkFields(*entry.first, entry.second);
+    for (auto& [ptr, entry] : linkOverlay->pending) writeLinkFields(*entry.first, std::move(entry.second));
     linkOverlay->pending.clear();
 }
 

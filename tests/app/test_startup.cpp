@@ -114,9 +114,14 @@ protected:
         ASSERT_TRUE(program.waitForStarted(30000));
         QElapsedTimer waited;
         waited.start();
-        while (!window_shown() && program.state() == QProcess::Running && waited.elapsed() < 60000)
+        bool shown = false;
+        while (!(shown = window_shown()) && program.state() == QProcess::Running && waited.elapsed() < 60000)
             QThread::msleep(100);
-        ASSERT_TRUE(window_shown()) << program.readAllStandardError().toStdString();
+        const std::string how = program.state() == QProcess::NotRunning
+                                    ? "the program ended (" + std::to_string(program.exitCode()) +
+                                          (program.exitStatus() == QProcess::CrashExit ? ", crashed" : "") + ")"
+                                    : "no window after " + std::to_string(waited.elapsed()) + " ms";
+        ASSERT_TRUE(shown) << how << ": " << program.readAllStandardError().toStdString();
 
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
         ASSERT_TRUE(program.waitForFinished(60000));

@@ -118,9 +118,10 @@ TEST(ClipBlock, ShowsPictureAndNameByWidth)
         QCoreApplication::processEvents();
         EXPECT_EQ(block.image_label()->isVisible(), c.image);
         EXPECT_EQ(block.text_label()->isVisible(), c.text);
-        if (c.elided_for)
+        if (c.elided_for) {
             EXPECT_EQ(block.text_label()->text(),
                       block.text_label()->fontMetrics().elidedText(name, Qt::ElideMiddle, c.elided_for));
+        }
     }
     // Names from files are plain text, never markup.
     clavory::AudioTrack markup(QStringLiteral("<b>scene</b>"), QPixmap(), 1000, 0);
