@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -48,7 +49,10 @@ void CloseOnTerminate::on_signal()
     char bytes[16];
     while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
     }
-    if (_window) _window->close();
+    if (_window)
+        _window->close();
+    else
+        QCoreApplication::exit(0);
 }
 
 }  // namespace clavory

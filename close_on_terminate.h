@@ -16,8 +16,14 @@ class CloseOnTerminate : public QObject {
 
 public:
     // Installs the signal handlers for the life of the object (one at a time).
-    explicit CloseOnTerminate(QWidget* window);
+    // Made before the window, so that a request that comes as the window first
+    // shows waits for the event loop instead of killing the program: until
+    // `watch` names the window, a request ends every running event loop (the
+    // "already running" warning's, say).
+    explicit CloseOnTerminate(QWidget* window = nullptr);
     ~CloseOnTerminate() override;
+
+    void watch(QWidget* window) { _window = window; }
 
 private:
     void on_signal();

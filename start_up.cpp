@@ -86,9 +86,12 @@ int run_clavory(int& argc, char** argv)
     prepare_start_up();
     try {
         Application app(argc, argv);
+        // Before the window shows: a termination request that comes as it
+        // appears then closes it once the event loop runs.
+        CloseOnTerminate close_on_terminate;
         const StartedProgram started = start_program(application_data_path());
         if (!started.window) return 0;
-        CloseOnTerminate close_on_terminate(started.window.get());
+        close_on_terminate.watch(started.window.get());
         if (qEnvironmentVariableIsSet("CLAVORY_QUIT_AFTER_FIRST_PAINT")) new FirstPaintProbe(started.window.get());
         const int status = app.exec();
         // The import workers are joined here, in main, while everything they use

@@ -5,17 +5,22 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <QWidget>
 
 #include <csignal>
 #include <sys/stat.h>
 #include <stdexcept>
 
 #include "app_test_support.h"
+#include "close_on_terminate.h"
 #include "pprof.h"
 
 namespace {
@@ -58,6 +63,27 @@ TEST(ProfilingSwitch, WritesTheFiguresThenPassesTheResultOrTheErrorOn)
     EXPECT_EQ(pprof("main", [] { return 7; }, dump)(), 7);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dump)));
     qunsetenv("PROFILE");
+}
+
+// A termination request closes the window it was given; before it has one (the
+// program is still starting, or shows the "already running" warning) it ends the
+// event loops. The second half ends the application's loops for good, so it comes
+// last and nothing here runs an event loop after it.
+TEST(TerminationRequest, ClosesTheWindowOrEndsTheLoopsWithoutOne)
+{
+    {
+        QWidget window;
+        window.show();
+        clavory::CloseOnTerminate terminate;
+        terminate.watch(&window);
+        ::raise(SIGTERM);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000)) << "the window stayed open";
+    }
+    clavory::CloseOnTerminate terminate;
+    QEventLoop loop;
+    QTimer::singleShot(5000, &loop, [&] { loop.exit(1); });
+    ::raise(SIGTERM);
+    EXPECT_EQ(loop.exec(), 0) << "the request did not end the loop";
 }
 
 class RealProgram : public ::testing::Test {
