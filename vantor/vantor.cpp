@@ -7,6 +7,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
@@ -51,12 +53,70 @@ struct ImportBatch {
     std::size_t remainingWorkers = 0;  // guarded by control->queueMutex
 };
 
+using LinkGroupSet = decltype(MediaFileInfo::linkGroup);
+
+// Frees link groups that a removal let go of on a thread of its own. Every file of one
+// recorder's day is in one group and each of them holds the whole group, so removing the
+// day lets go of hundreds of thousands of entries, whose freeing would otherwise hold up
+// the caller. Nothing but the freeing happens there; the destructor waits for it.
+class GroupReclaimer {
+public:
+    GroupReclaimer() = default;
+    GroupReclaimer(const GroupReclaimer&) = delete;
+    GroupReclaimer& operator=(const GroupReclaimer&) = delete;
+    ~GroupReclaimer()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_one();
+        if (thread.joinable()) thread.join();
+    }
+
+    void drop(std::vector<LinkGroupSet>&& groups)
+    {
+        if (groups.empty()) return;
+        try {
+            std::lock_guard lock(mutex);
+            if (!thread.joinable()) thread = std::thread([this] { run(); });
+            waiting.push_back(std::move(groups));
+        } catch (const std::system_error& e) {
+            LOG_ERROR("link groups freed in place: {}", e.what());
+            groups.clear();
+            return;
+        }
+        wake.notify_one();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        while (true) {
+            wake.wait(lock, [&] { return stopping || !waiting.empty(); });
+            std::vector<std::vector<LinkGroupSet>> batch;
+            batch.swap(waiting);
+            lock.unlock();
+            batch.clear();
+            lock.lock();
+            if (stopping && waiting.empty()) return;
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<std::vector<LinkGroupSet>> waiting;  // guarded by mutex
+    bool stopping = false;                           // guarded by mutex
+    std::thread thread;
+};
+
 // Link fields of one record as the link logic sees them.
 struct LinkFields {
     bool isLinkSource = false;
     bool isLinked = false;
     std::weak_ptr<MediaFileInfo> linkSource;
-    std::set<std::weak_ptr<MediaFileInfo>, std::owner_less<std::weak_ptr<MediaFileInfo>>> linkGroup;
+    LinkGroupSet linkGroup;
     std::string audioTC;
     std::string audioUbits;
     float audioTcFPS = 0;
@@ -66,6 +126,7 @@ struct LinkFields {
 // the records on the caller's thread (settleLinks).
 struct LinkOverlay {
     std::map<const MediaFileInfo*, std::pair<std::shared_ptr<MediaFileInfo>, LinkFields>> pending;
+    GroupReclaimer reclaimer;
 };
 
 namespace {
@@ -450,7 +511,7 @@ void Vantor::linkRecord(const std::shared_ptr<MediaFileInfo>& record)
 
     std::vector<std::pair<std::shared_ptr<MediaFileInfo>, LinkFields>> states;
     states.reserve(members.size());
-    decltype(LinkFields::linkGroup) group;
+    LinkGroupSet group;
     for (const auto& m : members) group.insert(m);
     std::optional<std::size_t> source;
     for (const auto& m : members) {
@@ -501,8 +562,11 @@ void Vantor::unlinkRecords(const std::vector<std::shared_ptr<MediaFileInfo>>& re
         const auto pending = linkOverlay->pending.find(m.get());
         return pending != linkOverlay->pending.end() ? std::move(pending->second.second) : readLinkFields(*m);
     };
+    // The groups this removal lets go of, freed away from the caller.
+    std::vector<LinkGroupSet> dropped;
     const auto store = [&](const std::shared_ptr<MediaFileInfo>& m, LinkFields f) {
         if (direct) {
+            if (!m->linkGroup.empty()) dropped.push_back(std::move(m->linkGroup));
             writeLinkFields(*m, std::move(f));
             linkOverlay->pending.erase(m.get());
         } else {
@@ -521,7 +585,7 @@ void Vantor::unlinkRecords(const std::vector<std::shared_ptr<MediaFileInfo>>& re
         const auto it = linkGroups.find(key);
         LinkSet& members = it->second;
         std::erase_if(members, [&](const auto& m) { return gone.count(m.get()) > 0; });
-        decltype(LinkFields::linkGroup) group;
+        LinkGroupSet group;
         for (const auto& m : members) group.insert(m);
 
         std::vector<std::pair<std::shared_ptr<MediaFileInfo>, LinkFields>> states;
@@ -555,9 +619,11 @@ void Vantor::unlinkRecords(const std::vector<std::shared_ptr<MediaFileInfo>>& re
     }
     for (const auto& record : records) {
         LinkFields own = fieldsOf(record);
+        if (!own.linkGroup.empty()) dropped.push_back(std::move(own.linkGroup));
         own.linkGroup.clear();
         store(record, std::move(own));
     }
+    linkOverlay->reclaimer.drop(std::move(dropped));
 }
 
 void Vantor::settleLinks()
