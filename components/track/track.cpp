@@ -68,6 +68,14 @@ bool Track::_join_labels()
     _layout->addWidget(_image, 0, Qt::AlignLeft | Qt::AlignVCenter);
     _layout->addSpacing(5);
     _layout->addWidget(_text, 1);
+    // A render (a grab, a graphics effect) sends a block its pending resize with the
+    // block's updates turned off for the moment, and a label that joins then takes
+    // that state on and keeps it once the block's is back: it would never be drawn.
+    // The labels follow the block's own setting instead.
+    if (!testAttribute(Qt::WA_ForceUpdatesDisabled)) {
+        _image->setAttribute(Qt::WA_UpdatesDisabled, false);
+        _text->setAttribute(Qt::WA_UpdatesDisabled, false);
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QResizeEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -197,6 +198,33 @@ TEST(ClipBlock, LabelsJoinANarrowBlockInTheWindowsSpareTime)
     EXPECT_TRUE(block->image_label()->isVisible());
     EXPECT_EQ(block->text_label()->geometry().x(), 40);
     EXPECT_EQ(block->text_label()->geometry().right(), 186);
+}
+
+TEST(ClipBlock, LabelsThatJoinDuringARenderAreDrawn)
+{
+    // A render sends a block its pending resize with its updates off for the
+    // moment; labels that join then are drawn once the block's are back on.
+    clavory::VideoTrack block(QStringLiteral("A001.mov"), QPixmap(35, 20), 1000, 0);
+    block.show();
+    QCoreApplication::processEvents();
+    block.setAttribute(Qt::WA_UpdatesDisabled);  // as Qt does around the resize
+    QResizeEvent wide(QSize(200, 30), block.size());
+    block.resize(200, 30);
+    QCoreApplication::sendEvent(&block, &wide);
+    block.setAttribute(Qt::WA_UpdatesDisabled, false);
+    ASSERT_EQ(block.text_label()->parent(), &block);
+    EXPECT_TRUE(block.text_label()->updatesEnabled());
+    EXPECT_TRUE(block.image_label()->updatesEnabled());
+
+    // A block whose updates were turned off on purpose keeps its labels in step.
+    clavory::VideoTrack held(QStringLiteral("A002.mov"), QPixmap(35, 20), 1000, 0);
+    held.show();
+    held.setUpdatesEnabled(false);
+    held.resize(200, 30);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(held.text_label()->updatesEnabled());
+    held.setUpdatesEnabled(true);
+    EXPECT_TRUE(held.text_label()->updatesEnabled());
 }
 
 TEST(ClipBlock, FirstFramePictureIsCheckedBeforeUse)
