@@ -11,7 +11,6 @@
 #include "common/media_locale.h"
 #include "common/utils/platform.h"
 #include "config.h"
-#include "define/exiftool_reader.h"
 #include "resources.h"
 
 namespace clavory {
@@ -56,11 +55,10 @@ void MainWindow::changeEvent(QEvent* event)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // A running import stops as its dialog's Cancel stops it: the workers take no
-    // further file. Then the library's own exiftool children end (signalled; this
-    // returns at once), so the workers finish their files quickly.
+    // further file. The bridge's close at the end of the run ends the exiftool
+    // children they may still wait on.
     for (ImportLoadingDialog* dialog : findChildren<ImportLoadingDialog*>())
         if (!dialog->closed()) dialog->on_cancel();
-    terminateExifToolProcesses();
     QMainWindow::closeEvent(event);
 }
 

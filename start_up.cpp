@@ -17,7 +17,6 @@
 #include "common/media_locale.h"
 #include "common/utils/platform.h"
 #include "common/vantor_wrapper.h"
-#include "define/exiftool_reader.h"
 #include "main_window.h"
 #include "resources.h"
 #include "uncaught_errors.h"
@@ -95,9 +94,7 @@ int run_clavory(int& argc, char** argv)
         if (qEnvironmentVariableIsSet("CLAVORY_QUIT_AFTER_FIRST_PAINT")) new FirstPaintProbe(started.window.get());
         const int status = app.exec();
         // The import workers are joined here, in main, while everything they use
-        // (the library's readers, the bridge, the Qt application) still exists:
-        // exiftool children started since the close end first.
-        terminateExifToolProcesses();
+        // (the library's readers, the bridge, the Qt application) still exists.
         VantorWrapper::instance().close_library();
         app_log::close_log_file();
         return status;

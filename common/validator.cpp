@@ -18,6 +18,8 @@ QValidator::State SpcicalCharacterValidator::validate(QString& input, int&) cons
         }
         if (is_special_character(code)) return Invalid;
     }
+    // A name made only of dots would be a hidden file ("." gives "..aaf").
+    if (!text.isEmpty() && text.count(u'.') == text.size()) return Invalid;
     return Acceptable;
 }
 

@@ -51,8 +51,9 @@ class SpcicalCharacterValidator : public QValidator {
 public:
     explicit SpcicalCharacterValidator(QObject* parent = nullptr);
 
-    // Invalid when any code point of `input` is in the set, else Acceptable
-    // (the empty text too); `input` and `pos` stay as they are.
+    // Invalid when any code point of `input` is in the set or the text is made
+    // only of dots, else Acceptable (the empty text too); `input` and `pos` stay
+    // as they are.
     State validate(QString& input, int& pos) const override;
 };
 

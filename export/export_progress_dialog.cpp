@@ -16,6 +16,36 @@
 
 namespace clavory {
 
+namespace {
+
+// The reason with a break opportunity (a zero-width space) after each path or
+// name separator and within any stretch of 24 characters that has none, so a
+// long path or file name wraps inside the panel instead of being cut at its edge.
+QString breakable(const QString& text)
+{
+    constexpr QChar zero_width_space(0x200B);
+    constexpr int longest_stretch = 24;
+    QString result;
+    result.reserve(text.size() + text.size() / 8);
+    int stretch = 0;
+    for (const QChar c : text) {
+        result.append(c);
+        if (c.isSpace() || c == zero_width_space) {
+            stretch = 0;
+            continue;
+        }
+        // A surrogate pair stays whole.
+        if (c.isHighSurrogate()) continue;
+        if (c == u'/' || c == u'\\' || c == u'_' || c == u'-' || c == u'.' || ++stretch >= longest_stretch) {
+            result.append(zero_width_space);
+            stretch = 0;
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
 ExportProgressDialog::ExportProgressDialog(const QString& file_name, const QString& /*detail*/,
                                            const QString& export_path, QWidget* parent)
     : I18nWidget<MaskDialog>(parent), _file_name(file_name), _export_path(export_path)
@@ -177,7 +207,7 @@ void ExportProgressDialog::set_detail(const QString& detail) { detail_text_area-
 
 QString ExportProgressDialog::detail_text() const { return detail_text_area->text(); }
 
-QString ExportProgressDialog::failure_reason() const { return _reason_label->text(); }
+QString ExportProgressDialog::failure_reason() const { return _reason; }
 
 bool ExportProgressDialog::detail_visible() const { return !detail_text_area->isHidden(); }
 
@@ -235,7 +265,8 @@ void ExportProgressDialog::_show_failure(const QString& reason)
     if (message == QStringLiteral("xml_export_failed")) message = QStringLiteral("Export failed. Please try again.");
     _title_label->setText(message);
     progress_label->clear();
-    _reason_label->setText(reason);
+    _reason = reason;
+    _reason_label->setText(breakable(reason));
     _reason_label->setVisible(!reason.isEmpty());
 }
 

@@ -92,6 +92,7 @@ private:
     ToggleButton* show_detail_button = nullptr;
     QLabel* detail_text_area = nullptr;
     QLabel* _reason_label = nullptr;
+    QString _reason;
 };
 
 }  // namespace clavory

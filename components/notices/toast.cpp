@@ -48,7 +48,14 @@ Toast::Toast(const QString& content, int duration, QWidget* parent)
     adjustSize();
     setMinimumHeight(50);
     setAttribute(Qt::WA_TranslucentBackground);
-    setWindowFlags(Qt::FramelessWindowHint | Qt::Popup | Qt::NoDropShadowWindowHint);
+    // A notice only informs: a frameless tool window that stays over its parent,
+    // shown without being activated and transparent to input, so the key or the
+    // click meant for the window below still reaches it. (A pop-up would hold the
+    // keyboard and the mouse for as long as it shows.)
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool | Qt::WindowTransparentForInput |
+                   Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
 }
 
 Toast* Toast::create(const QString& content, int duration, QWidget* parent)

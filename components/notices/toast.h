@@ -3,7 +3,8 @@
 // the top of its parent (20 px below it, 40 px on Windows), that stays for
 // `duration` milliseconds, fades out over 200 ms and deletes itself. A negative
 // duration keeps it until something closes it. Without a parent it is placed the
-// same way on the screen. Shown one at a time through ToastManager.
+// same way on the screen. It never takes the keyboard, the focus or a click: input
+// goes to the window beneath. Shown one at a time through ToastManager.
 
 #include <QFrame>
 #include <QPointer>

@@ -99,6 +99,44 @@ TEST_F(ProgressDialog, AFailureFreezesTheBarAndSaysWhy)
     EXPECT_EQ(dialog->progress(), 73);
 }
 
+TEST_F(ProgressDialog, ALongFailureReasonWrapsInsideThePanel)
+{
+    // The library's reason names the file, whose path may be far longer than the panel.
+    const QString folder = QStringLiteral("/media/rushes/Shooting_Day_014_Second_Unit_Camera_B_and_Sound_Recorder_Two");
+    const struct {
+        const char* name;
+        QString reason;
+    } rows[] = {
+        {"path", QStringLiteral("AAF export failed: cannot write ") + folder + folder +
+                     QStringLiteral("/Day_014_synced.aaf (Permission denied)")},
+        {"long_word", QStringLiteral("failed: ") + QString(160, QLatin1Char('x'))},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ExportProgressDialog* dialog = make();
+        auto notifier = make_export_run_notifier();
+        dialog->connect_run(notifier.get());
+        emit notifier->failed(row.reason);
+        QTRY_VERIFY(dialog->has_failed());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog->failure_reason(), row.reason);
+        auto* label = dialog->findChild<QLabel*>(QStringLiteral("reason"));
+        ASSERT_TRUE(label);
+        // The panel keeps its place inside the window, and the label its place inside the panel.
+        EXPECT_TRUE(window->rect().contains(QRect(dialog->content->mapTo(window.get(), QPoint(0, 0)),
+                                                  dialog->content->size())));
+        EXPECT_TRUE(dialog->content->contentsRect().contains(label->geometry()));
+        // Every line, as the label draws it, fits the label's width.
+        const QRect drawn = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 100000),
+                                                              Qt::TextWordWrap | Qt::AlignLeft, label->text());
+        EXPECT_LE(drawn.width(), label->width());
+        EXPECT_LE(drawn.height(), label->height());
+        app_tests::save_screen(window.get(), QStringLiteral("export_progress_long_reason_") + row.name);
+        dialog->close();
+        app_tests::flush_deletions();
+    }
+}
+
 TEST_F(ProgressDialog, NoticesFromAWorkerAfterOkAreDropped)
 {
     QPointer<ExportProgressDialog> dialog = make();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
 #include <QThread>
@@ -23,6 +24,7 @@
 #include "common/managers/configuration_manager.h"
 #include "common/vantor_wrapper.h"
 #include "common_test_support.h"
+#include "define/exiftool_reader.h"
 #include "media_fixtures.h"
 
 using namespace clavory;
@@ -757,4 +759,26 @@ TEST(MediaInfoMap, KeepsImportOrderThroughReplacementAndRemoval)
     map.clear();
     EXPECT_TRUE(map.empty());
     EXPECT_FALSE(map.contains("/c"));
+}
+
+// Last in the program: it closes the process's bridge. A running import's exiftool
+// child ends with the close, so the close does not wait out the child's time.
+TEST(BridgeClose, EndsTheExiftoolChildrenARunningImportWaitsOn)
+{
+    common_tests::test_app();
+    if (!media().made) GTEST_SKIP() << "ffmpeg is not on PATH";
+    fixtures::TempDir dir;
+    const std::string started = dir.file("started");
+    const std::string program = dir.file("exiftool");
+    ASSERT_TRUE(fixtures::writeExecutable(program, "#!/bin/sh\n: > '" + started + "'\nexec sleep 30\n"));
+    setExifToolProgram(program);
+    setExifToolTimeout(std::chrono::seconds(60));
+    VantorWrapper& bridge = VantorWrapper::instance();
+    bridge.import_files({media().cam_a});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(QString::fromStdString(started)); }, 30000));
+    QElapsedTimer closing;
+    closing.start();
+    bridge.close_library();
+    EXPECT_LT(closing.elapsed(), 10000);
+    setExifToolProgram("");
 }

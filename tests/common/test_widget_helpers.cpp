@@ -55,7 +55,7 @@ TEST(FileNameValidator, CodePointBoundaries)
         {0x2049, true},   {0x2122, true},   {0x2121, false},  {0x00A9, false},  {0x00AE, false},
         {0xFE0F, false},  {0x200D, false},  {0x0001, true},   {'\\', true},     {'/', true},
         {':', true},      {'*', true},      {'?', true},      {'"', true},      {'<', true},
-        {'>', true},      {'|', true},      {'.', false},     {'-', false},     {'_', false},
+        {'>', true},      {'|', true},      {'-', false},     {'_', false},
         // Control characters name no file either.
         {0x0000, true},   {0x0009, true},   {0x000A, true},   {0x001F, true},   {0x0020, false},
         {0x007E, false},  {0x007F, true},   {0x0080, false},
@@ -72,6 +72,20 @@ TEST(FileNameValidator, CodePointBoundaries)
     EXPECT_EQ(check(QString(QChar(0xD83D)) + ":"), QValidator::Invalid);  // a lone surrogate hides nothing
 }
 
+TEST(FileNameValidator, ANameMadeOnlyOfDotsIsRefused)
+{
+    // Such a name gives a hidden file; dots among other characters are fine.
+    const struct {
+        const char* text;
+        bool refused;
+    } rows[] = {{".", true},      {"..", true},      {"....", true}, {"Day 1 . take", false},
+                {".a", false},    {"a.", false},     {"A001.v2", false}, {" .", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(check(QString::fromUtf8(row.text)), row.refused ? QValidator::Invalid : QValidator::Acceptable);
+    }
+}
+
 TEST(FileNameValidator, LineEditRefusesTypedSpecialCharacters)
 {
     common_tests::test_app();
@@ -81,6 +95,10 @@ TEST(FileNameValidator, LineEditRefusesTypedSpecialCharacters)
     edit.insert(":");
     edit.insert(from_code_point(0x1F600));
     edit.insert("_01");
+    EXPECT_EQ(edit.text(), "take_01");
+    // Nor can the whole name be typed over with a dot.
+    edit.selectAll();
+    edit.insert(".");
     EXPECT_EQ(edit.text(), "take_01");
 }
 
