@@ -947,5 +947,13 @@
         <source>update_no_download_page</source>
         <translation>此版本没有下载页面。</translation>
     </message>
+    <message>
+        <source>data_folder_not_writable</source>
+        <translation>本次运行无法保存设置和日志，因为数据文件夹无法写入：</translation>
+    </message>
+    <message>
+        <source>setting_save_failed</source>
+        <translation>设置未能保存，仅在本次运行中有效：</translation>
+    </message>
 </context>
 </TS>
