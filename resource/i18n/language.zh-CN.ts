@@ -949,7 +949,8 @@
     </message>
     <message>
         <source>data_folder_not_writable</source>
-        <translation>本次运行无法保存设置和日志，因为数据文件夹无法写入：</translation>
+        <translation>数据文件夹无法写入，
+本次运行的设置和日志无法保存：</translation>
     </message>
     <message>
         <source>setting_save_failed</source>
