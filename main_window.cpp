@@ -2,14 +2,18 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QStringList>
+#include <QTimer>
 
 #include "app.h"
 #include "app_menu_bar.h"
 #include "avlist/import_loading_dialog.h"
 #include "common/app_log.h"
+#include "common/i18n_extensions.h"
 #include "common/media_locale.h"
 #include "common/utils/platform.h"
+#include "components/dialogs/message_box.h"
 #include "config.h"
 #include "resources.h"
 
@@ -44,7 +48,23 @@ void MainWindow::reload_central_widget()
     setCentralWidget(new App(this));
 }
 
-void MainWindow::_setup_logger() { app_log::open_log_file(application_data_path()); }
+void MainWindow::_setup_logger()
+{
+    // A data folder that cannot be written (a read-only home, a file in its
+    // place) costs the log file, not the run: the records stay on the standard
+    // error stream, the settings in memory, and the user is told once, over
+    // the window, as soon as the event loop runs.
+    const QString folder = application_data_path();
+    const QString reason = app_log::try_open_log_file(folder);
+    if (reason.isEmpty()) return;
+    app_log::error("log file not opened in {}: {}; settings and logs are not kept in this run", folder, reason);
+    QTimer::singleShot(0, this, [this, folder, reason] {
+        auto* notice = new MessageBox(this, I18nMixin::translate("data_folder_not_writable") + QStringLiteral("\n\n") +
+                                                QDir::toNativeSeparators(folder) + QLatin1Char('\n') + reason);
+        notice->show();
+        app_log::info("the user is told that the data folder cannot be written");
+    });
+}
 
 void MainWindow::changeEvent(QEvent* event)
 {

@@ -10,12 +10,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <typeinfo>
 
@@ -52,10 +55,9 @@ public:
 // one writer thread appends them in order, each line flushed as it ends.
 class QueuedFileSink final : public spdlog::sinks::base_sink<std::mutex> {
 public:
-    explicit QueuedFileSink(const QString& path) : _path(path)
+    // Takes over `file`, open for appending at `path`.
+    QueuedFileSink(const QString& path, std::FILE* file) : _path(path), _file(file)
     {
-        _file = std::fopen(QFile::encodeName(path).constData(), "ab");
-        if (!_file) throw std::runtime_error("cannot open the log file " + path.toStdString());
         _writer = std::thread([this] { write_loop(); });
     }
     ~QueuedFileSink() override { stop(); }
@@ -199,11 +201,16 @@ void remove_sink(const spdlog::sink_ptr& sink)
 
 QString log_file_name(const QDate& day) { return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log"); }
 
-void open_log_file(const QString& folder)
+QString try_open_log_file(const QString& folder)
 {
     std::lock_guard lock(file_mutex());
-    if (!QDir().mkpath(folder)) throw std::runtime_error("cannot create the log folder " + folder.toStdString());
-    auto sink = std::make_shared<QueuedFileSink>(QDir(folder).filePath(log_file_name(QDate::currentDate())));
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), made);
+    if (made) return QString::fromLocal8Bit(made.message());
+    const QString path = QDir(folder).filePath(log_file_name(QDate::currentDate()));
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "ab");
+    if (!file) return QString::fromLocal8Bit(std::error_code(errno, std::generic_category()).message());
+    auto sink = std::make_shared<QueuedFileSink>(path, file);
     sink->set_formatter(std::make_unique<LineFormatter>());
     sink->set_level(spdlog::level::info);
     for (const KeptRecord& kept : kept_records())
@@ -217,6 +224,13 @@ void open_log_file(const QString& folder)
     }
     file_sink() = sink;
     add_sink(sink);
+    return {};
+}
+
+void open_log_file(const QString& folder)
+{
+    if (const QString reason = try_open_log_file(folder); !reason.isEmpty())
+        throw std::runtime_error("cannot open the log file in " + folder.toStdString() + ": " + reason.toStdString());
 }
 
 void error_kept_for_file(std::string_view message)

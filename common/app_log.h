@@ -5,7 +5,8 @@
 // error stream only. From then on the file "<data folder>/YYYY-MM-DD.log" of the
 // day the run opened it is the only destination: records at INFO and above,
 // "<local time> <LEVEL> <message>", written by one background thread so that no
-// logging call waits for the disk. Texts of Qt types format directly.
+// logging call waits for the disk. A run whose data folder cannot be written
+// keeps logging to the standard error stream. Texts of Qt types format directly.
 
 #include <chrono>
 #include <exception>
@@ -60,6 +61,11 @@ QString log_file_name(const QDate& day);
 // log's destination in place of the standard error stream and of any earlier
 // log file. Throws std::runtime_error when the file cannot be opened.
 void open_log_file(const QString& folder);
+
+// The same without throwing: answers the system's reason the folder or the
+// file could not be made or opened ("Read-only file system"), empty once the
+// file is open. After a failure the records keep going where they went.
+QString try_open_log_file(const QString& folder);
 
 // An ERROR record that must reach the log file even when it comes before the
 // file is open (a settings file refused at start-up): it goes to the

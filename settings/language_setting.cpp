@@ -8,6 +8,7 @@
 #include "common/managers/configuration_manager.h"
 #include "common/managers/language_manager.h"
 #include "settings/language_item_style_delegate.h"
+#include "settings/unsaved_settings_notice.h"
 
 namespace clavory {
 
@@ -67,8 +68,10 @@ void LanguageSetting::_retranslate_ui()
 void LanguageSetting::_on_confirm()
 {
     const int row = languages_widget->currentRow();
-    LanguageManager::instance().set_language(row);
+    const SettingsSaveResult saved = LanguageManager::instance().set_language(row);
     app_log::info("change language to {}", LanguageManager::instance().get_language_name(row));
+    // The choice is in force for this run whether or not it was stored.
+    show_unsaved_settings_notice(window(), saved);
 }
 
 }  // namespace clavory

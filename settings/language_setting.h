@@ -1,6 +1,7 @@
 #pragma once
 // The language pane: Auto, English and Simplified Chinese with a check mark on
-// the current row; Confirm applies the row to the whole interface and stores it.
+// the current row; Confirm applies the row to the whole interface and stores it
+// (a store that fails is told in a message box over the window).
 
 #include <QFrame>
 

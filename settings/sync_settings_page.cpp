@@ -19,6 +19,7 @@
 #include "settings/import_settings.h"
 #include "settings/other_options.h"
 #include "settings/synchronisation_behavior_settings.h"
+#include "settings/unsaved_settings_notice.h"
 
 namespace clavory {
 
@@ -166,12 +167,16 @@ void SyncSettingsPage::done()
     _codec_settings->save();
     ConfigurationManager& manager = ConfigurationManager::instance();
     // A failed write is logged by the manager and keeps the old file; the
-    // library still gets the new settings, which the model keeps for the run.
-    manager.save();
+    // library still gets the new settings, which the model keeps for the run,
+    // and the user learns that they will not outlast it.
+    const SettingsSaveResult saved = manager.save();
     VantorWrapper& syncer = VantorWrapper::instance();
     syncer.set_settings(manager.sync_settings.to_sdk_settings(syncer.sync_type(), syncer.is_keep_camera_audio()));
     app_log::info("sync settings pushed to the library");
+    // The notice goes over the window once the settings dialog has gone from it.
+    QWidget* top = _parent ? _parent->window() : window();
     if (_parent) _parent->close();
+    show_unsaved_settings_notice(top, saved);
 }
 
 }  // namespace clavory

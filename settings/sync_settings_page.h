@@ -9,7 +9,8 @@
 // sync_settings.json (through a temporary file: a failed write is logged and
 // leaves the old file whole), hands the library the settings with the sync
 // type and keep-camera-audio flag the bridge holds, even when the file could
-// not be written, and closes the dialog. Done runs no sync.
+// not be written, and closes the dialog; a failed write is then told in a
+// message box over the window. Done runs no sync.
 
 #include <QPointer>
 #include <QWidget>

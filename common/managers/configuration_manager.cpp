@@ -78,19 +78,25 @@ void load_model(const QString& path, Model& model, const char* name)
 }
 
 template <typename Model>
-void save_model(const QString& path, const Model& model, const char* name)
+SettingsSaveResult save_model(const QString& path, const Model& model, const char* name)
 {
+    SettingsSaveResult result{path, {}};
+    bool written = false;
     try {
         const std::string text = settings_json_text(model.to_json());
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw std::runtime_error(file.errorString().toStdString() + ": " + path.toStdString());
-        if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-            !file.commit())
-            throw std::runtime_error(file.errorString().toStdString() + ": " + path.toStdString());
+        written = file.open(QIODevice::WriteOnly) &&
+                  file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
+                  file.commit();
+        if (!written) result.reason = file.errorString();
     } catch (const std::exception& e) {
-        app_log::error("save {} settings exception, {}", name, e.what());
+        result.reason = QString::fromStdString(e.what());
     }
+    if (written) return result;
+    // A failure always has a reason, even where the system gave none.
+    if (result.reason.isEmpty()) result.reason = QStringLiteral("unknown error");
+    app_log::error("save {} settings exception, {}: {}", name, result.reason, path);
+    return result;
 }
 
 }  // namespace
@@ -117,8 +123,11 @@ ConfigurationManager::ConfigurationManager(QString sync_settings_file, QString a
 
 void ConfigurationManager::load() { load_model(_sync_settings_file, sync_settings, "sync"); }
 void ConfigurationManager::load_app_settings() { load_model(_app_settings_file, app_settings, "app"); }
-void ConfigurationManager::save() { save_model(_sync_settings_file, sync_settings, "sync"); }
-void ConfigurationManager::save_app_settings() { save_model(_app_settings_file, app_settings, "app"); }
+SettingsSaveResult ConfigurationManager::save() { return save_model(_sync_settings_file, sync_settings, "sync"); }
+SettingsSaveResult ConfigurationManager::save_app_settings()
+{
+    return save_model(_app_settings_file, app_settings, "app");
+}
 
 void ConfigurationManager::reset_sync_settings()
 {

@@ -1,7 +1,8 @@
 #pragma once
 // The one owner of the two settings models for the whole run. Both files are
-// read when the manager is created and written only when a caller asks; every
-// failure goes to the application log and never reaches the caller.
+// read when the manager is created and written only when a caller asks. Every
+// failure goes to the application log; a save also answers its caller whether
+// the file was written and, if not, why, so that the user can be told.
 
 #include <QString>
 
@@ -19,6 +20,15 @@ QString app_settings_path();
 // Puts the default settings files into `folder` instead; for tests and tools,
 // before the first ConfigurationManager::instance().
 void use_settings_folder(const QString& folder);
+
+// What a save did: the file it wrote, or meant to write, and the system's
+// reason it could not (empty when the file was written).
+struct SettingsSaveResult {
+    QString file;
+    QString reason;
+
+    bool saved() const { return reason.isEmpty(); }
+};
 
 class ConfigurationManager {
 public:
@@ -40,9 +50,10 @@ public:
 
     // Write a model to its file through a temporary file that replaces the old
     // one only when complete, so a failed write leaves the previous file whole.
-    // No folder is created.
-    void save();
-    void save_app_settings();
+    // No folder is created. A failure is logged and answered; the model in
+    // memory stays as it is either way.
+    SettingsSaveResult save();
+    SettingsSaveResult save_app_settings();
 
     // Default sync settings, saved.
     void reset_sync_settings();

@@ -16,7 +16,7 @@ LanguageManager& LanguageManager::instance()
 LanguageManager::LanguageManager() = default;
 LanguageManager::~LanguageManager() = default;
 
-void LanguageManager::set_language(int language, bool need_save)
+SettingsSaveResult LanguageManager::set_language(int language, bool need_save)
 {
     if (_translator) QCoreApplication::removeTranslator(_translator.get());
     auto translator = std::make_unique<QTranslator>();
@@ -28,7 +28,8 @@ void LanguageManager::set_language(int language, bool need_save)
 
     auto& configuration = ConfigurationManager::instance();
     configuration.app_settings.set_language(language);
-    if (need_save) configuration.save_app_settings();
+    if (!need_save) return {configuration.app_settings_file(), {}};
+    return configuration.save_app_settings();
 }
 
 int LanguageManager::get_language(int language) const

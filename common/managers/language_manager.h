@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QString>
 
+#include "common/managers/configuration_manager.h"
+
 class QTranslator;
 
 namespace clavory {
@@ -30,9 +32,10 @@ public:
 
     // Replaces the installed catalogue by the one of the resolved choice (the
     // English one for every value but Chinese), stores the choice itself in
-    // ConfigurationManager's app_settings and, with need_save, saves that file.
-    // A catalogue that does not load leaves every key untranslated.
-    void set_language(int language, bool need_save = true);
+    // ConfigurationManager's app_settings and, with need_save, saves that file;
+    // answers that save (saved when nothing was to be saved). A catalogue that
+    // does not load leaves every key untranslated.
+    SettingsSaveResult set_language(int language, bool need_save = true);
 
     // Auto resolved by the system locale; any other value unchanged.
     int get_language(int language) const;

@@ -951,5 +951,13 @@
         <source>update_no_download_page</source>
         <translation>This build has no download page.</translation>
     </message>
+    <message>
+        <source>data_folder_not_writable</source>
+        <translation>Settings and logs cannot be kept in this run, because the data folder cannot be written:</translation>
+    </message>
+    <message>
+        <source>setting_save_failed</source>
+        <translation>The settings could not be saved and apply only until Clavory closes:</translation>
+    </message>
 </context>
 </TS>

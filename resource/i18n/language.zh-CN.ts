@@ -947,5 +947,14 @@
         <source>update_no_download_page</source>
         <translation>此版本没有下载页面。</translation>
     </message>
+    <message>
+        <source>data_folder_not_writable</source>
+        <translation>数据文件夹无法写入，
+本次运行的设置和日志无法保存：</translation>
+    </message>
+    <message>
+        <source>setting_save_failed</source>
+        <translation>设置未能保存，仅在本次运行中有效：</translation>
+    </message>
 </context>
 </TS>

@@ -144,6 +144,30 @@ TEST(AppLog, AFolderThatCannotBeCreatedIsAnError)
     EXPECT_THROW(app_log::open_log_file(folder.path() + "/file/logs"), std::runtime_error);
 }
 
+TEST(AppLog, AFileThatCannotBeOpenedIsAnsweredWithTheReasonAndTheLogGoesOn)
+{
+    QTemporaryDir folder;
+    app_log::open_log_file(folder.path() + "/first");
+    QFile blocker(folder.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const struct {
+        const char* below;  // the log folder, below the temporary folder
+        const char* reason;
+    } cases[] = {{"file", "Not a directory"}, {"file/logs", "Not a directory"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.below);
+        EXPECT_EQ(app_log::try_open_log_file(folder.path() + "/" + c.below), c.reason);
+    }
+    // The file open before stays the destination.
+    app_log::info("still kept");
+    app_log::flush_log_file();
+    EXPECT_TRUE(read_lines(today_file(folder.path() + "/first")).last().endsWith(" INFO still kept"));
+    EXPECT_EQ(app_log::try_open_log_file(folder.path() + "/second"), QString());
+    app_log::close_log_file();
+    EXPECT_TRUE(QFile::exists(today_file(folder.path() + "/second")));
+}
+
 }  // namespace
 
 CLAVORY_APP_TEST_MAIN()

@@ -23,6 +23,8 @@ const char* const kKeys[] = {
     "home_import_failed_file",
     "home_import_failed_files",
     "player_file_cannot_play",
+    "data_folder_not_writable",
+    "setting_save_failed",
     "navigation_bar_about_copyright",
     "navigation_bar_file",
     "navigation_bar_file_edit",

@@ -1,11 +1,13 @@
-// The main window and its central widget: title, size and frame, the layout
-// and its reset, the banner, and the gallery of the window and its menus.
+// The main window and its central widget: title, size and frame, the log file
+// or the notice that it cannot be kept, the layout and its reset, the banner,
+// and the gallery of the window and its menus.
 
 #include <algorithm>
 
 #include <QAction>
 #include <QApplication>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
@@ -13,10 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <memory>
+#include <utility>
 
 #include "app.h"
 #include "app_menu_bar.h"
@@ -28,9 +33,11 @@
 #include "common/utils/url_opener.h"
 #include "common/vantor_wrapper.h"
 #include "components/clickable_label.h"
+#include "components/dialogs/message_box.h"
 #include "components/notices/toast.h"
 #include "components/notices/toast_manager.h"
 #include "config.h"
+#include "dialog_test_host.h"
 #include "held_export.h"
 #include "main_window.h"
 #include "player/player.h"
@@ -99,6 +106,45 @@ TEST(MainWindowLog, TheLogFileTakesWhatIsLoggedOnceTheWindowIsBuilt)
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_FALSE(text.contains("before the window " + marker));
     EXPECT_TRUE(text.contains("after the window " + marker));
+}
+
+TEST(MainWindowLog, ADataFolderThatCannotBeWrittenIsToldOnceOverTheWindow)
+{
+    // The data folder of a test run lies below the home folder: a file in its way.
+    QTemporaryDir home;
+    QFile blocker(home.filePath(".qttest"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray home_before = qgetenv("HOME");
+    struct HomeBack {
+        QByteArray home;
+        ~HomeBack() { qputenv("HOME", home); }
+    } home_back{home_before};
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const QString folder = application_data_path();
+    ASSERT_TRUE(folder.startsWith(home.filePath(".qttest/"))) << folder.toStdString();
+
+    for (const auto& [language, suffix] : {std::pair{LanguageManager::Language::English, "en"},
+                                           std::pair{LanguageManager::Language::Chinese, "zh"}}) {
+        SCOPED_TRACE(suffix);
+        LanguageManager::instance().set_language(language, false);
+        MainWindow window;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QPointer<MessageBox> notice;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (notice = window.findChild<MessageBox*>()) && notice->isVisible(); },
+                                    5000));
+        QTest::qWait(100);
+        EXPECT_EQ(window.findChildren<MessageBox*>().size(), 1) << "told once";
+        EXPECT_EQ(notice->geometry(), window.rect()) << "over the whole window";
+        const QString text = notice->content->findChild<QLabel*>()->text();
+        EXPECT_TRUE(text.contains(folder)) << text.toStdString();
+        EXPECT_TRUE(text.contains("Not a directory")) << text.toStdString();
+        app_tests::save_screen(&window, QStringLiteral("data_folder_not_writable_") + suffix);
+        QTest::mouseClick(notice->findChild<QPushButton*>(), Qt::LeftButton);
+        app_tests::flush_deletions();
+        EXPECT_FALSE(notice);
+    }
+    LanguageManager::instance().set_language(LanguageManager::Language::English, false);
 }
 
 TEST_F(MainWindowTest, SplittersStartAtTheirDivisionsAndTheWindowMenuRestoresThem)

@@ -1,9 +1,12 @@
 // The settings dialog through its manager (one at a time, every way of closing
 // empties it), its pages and menus across a language change, the language pane
-// writing app_settings.json, and the page's own update check with the about
-// pane and its dot. Leaves both pages in both languages in the gallery.
+// writing app_settings.json, a save of either file that fails told over the
+// window, and the page's own update check with the about pane and its dot.
+// Leaves both pages and the failed-save notice in both languages in the gallery.
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QFile>
 #include <QJsonDocument>
@@ -20,9 +23,12 @@
 #include "common/managers/configuration_manager.h"
 #include "common/managers/language_manager.h"
 #include "common/utils/style_sheet.h"
+#include "common/vantor_wrapper.h"
 #include "components/button.h"
+#include "components/dialogs/message_box.h"
 #include "dialog_test_host.h"
 #include "settings/about_setting.h"
+#include "settings/import_settings.h"
 #include "settings/language_setting.h"
 #include "settings/menu_radio_button.h"
 #include "settings/personal_system_page.h"
@@ -196,6 +202,73 @@ TEST_F(SettingsDialogTest, PagesMenusAndLanguageChoice)
     EXPECT_EQ(dialog->sync_button->text(), "Sync Setting");
     EXPECT_EQ(page->left_tab_container->item(2)->text(), "About");
     dialog->close();
+}
+
+TEST_F(SettingsDialogTest, AFailedSaveIsToldOverTheWindowAndTheValuesStayInForce)
+{
+    ConfigurationManager& manager = ConfigurationManager::instance();
+    constexpr int English = LanguageManager::Language::English;
+    constexpr int Chinese = LanguageManager::Language::Chinese;
+    const struct {
+        const char* name;  // of the picture: what failed, and the language the notice shows in
+        bool language_pane;  // else the sync page's Done
+        int language;        // the interface's before; the language pane confirms the other one
+    } cases[] = {
+        {"sync_en", false, English},
+        {"sync_zh", false, Chinese},
+        {"language_zh", true, English},
+        {"language_en", true, Chinese},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LanguageManager::instance().set_language(c.language, false);
+        // A folder where the file should be.
+        const QString file = c.language_pane ? manager.app_settings_file() : manager.sync_settings_file();
+        QFile::remove(file);
+        ASSERT_TRUE(QDir().mkdir(file));
+        QPointer<SettingsDialog> dialog = new SettingsDialog(
+            window.get(), c.language_pane ? SettingsDialog::PageType::SystemSettings : SettingsDialog::PageType::SyncSettings);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        const int picked = c.language == English ? Chinese : English;
+        const bool read_timecode = !manager.sync_settings.audio_time_code_enabled();
+        if (c.language_pane) {
+            LanguageSetting* pane = dialog->system_settings->_language_setting;
+            pane->languages_widget->setCurrentRow(picked);
+            pane->confirm_button->click();
+        } else {
+            dialog->sync_settings->import_settings()->read_audio_timecode_check_box->setChecked(read_timecode);
+            dialog->sync_settings->done_button->click();
+        }
+        QCoreApplication::processEvents();
+
+        QPointer<MessageBox> notice = window->findChild<MessageBox*>();
+        ASSERT_TRUE(notice);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(window->findChildren<MessageBox*>().size(), 1);
+        const QString text = notice->content->findChild<QLabel*>()->text();
+        EXPECT_TRUE(text.contains(file)) << text.toStdString();
+        const SettingsSaveResult again = c.language_pane ? manager.save_app_settings() : manager.save();
+        ASSERT_FALSE(again.saved());
+        EXPECT_TRUE(text.contains(again.reason)) << text.toStdString();
+        if (c.language_pane) {
+            EXPECT_EQ(manager.app_settings.language(), picked);
+            EXPECT_EQ(dialog->sync_button->text(), picked == Chinese ? "同步设置" : "Sync Setting");
+            EXPECT_TRUE(dialog->isVisible()) << "the pane stays open under the notice";
+        } else {
+            EXPECT_EQ(manager.sync_settings.audio_time_code_enabled(), read_timecode);
+            EXPECT_EQ(VantorWrapper::instance().library_settings().autoReadAudioTC, read_timecode);
+            EXPECT_TRUE(!dialog || !dialog->isVisible()) << "Done closes the dialog";
+        }
+        app_tests::save_screen(window.get(), QStringLiteral("settings_save_failed_") + c.name);
+
+        QTest::mouseClick(notice->findChild<QPushButton*>(), Qt::LeftButton);
+        if (dialog) dialog->close();
+        app_tests::flush_deletions();
+        EXPECT_FALSE(notice);
+        ASSERT_TRUE(QDir().rmdir(file));
+    }
+    manager.sync_settings = SyncSettings();
 }
 
 TEST_F(SettingsDialogTest, PageCheckReachesTheAboutPaneAndDrawsTheDot)

@@ -1,5 +1,6 @@
 // The program as a user starts it: the real binary on the X display of the
-// suite, its window, its end on request; and the profiling switch.
+// suite, its window, its end on request, a data folder it cannot write; and the
+// profiling switch.
 
 #include <QCoreApplication>
 #include <QDate>
@@ -7,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -132,9 +134,10 @@ protected:
         return false;
     }
 
-    // Starts the program, waits for its window, then ends it as the system asks a
-    // program to end; it must end normally with status 0.
-    void show_then_end()
+    // Starts the program, waits for its window (and, when `said` is given, for
+    // that text on its standard error stream, kept in `error_text`), then ends it
+    // as the system asks a program to end; it must end normally with status 0.
+    void show_then_end(const QByteArray& said = {})
     {
         program.start();
         ASSERT_TRUE(program.waitForStarted(30000));
@@ -148,6 +151,12 @@ protected:
                                           (program.exitStatus() == QProcess::CrashExit ? ", crashed" : "") + ")"
                                     : "no window after " + std::to_string(waited.elapsed()) + " ms";
         ASSERT_TRUE(shown) << how << ": " << program.readAllStandardError().toStdString();
+        if (!said.isEmpty()) {
+            while (!(error_text += program.readAllStandardError()).contains(said) &&
+                   program.state() == QProcess::Running && waited.elapsed() < 60000)
+                program.waitForReadyRead(100);
+            ASSERT_TRUE(error_text.contains(said)) << error_text.toStdString();
+        }
 
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
         ASSERT_TRUE(program.waitForFinished(60000));
@@ -157,6 +166,7 @@ protected:
 
     QTemporaryDir home;
     QProcess program;
+    QByteArray error_text;
 };
 
 TEST_F(RealProgram, ShowsItsWindowAndEndsCleanlyOnRequest)
@@ -211,17 +221,92 @@ TEST_F(RealProgram, AProfilingValueThatIsNoNumberStopsBeforeStartUp)
     EXPECT_FALSE(QDir(home.path() + "/.local/share/clavory").exists()) << "nothing started";
 }
 
-TEST_F(RealProgram, AnErrorDuringStartUpEndsWithStatusOne)
+// A data folder that cannot be written costs the run its log file and its
+// saved settings, nothing more: the window comes up with the defaults, the log
+// goes to the standard error stream, and the user is told which folder and why.
+class UnwritableDataFolder : public RealProgram {
+protected:
+    // Runs the program until its window shows and it has told the user that
+    // `folder` cannot be written for `reason`; then ends it with status 0.
+    void expect_told(const QString& folder, const char* reason)
+    {
+        ASSERT_NO_FATAL_FAILURE(show_then_end("the user is told that the data folder cannot be written"));
+        EXPECT_TRUE(error_text.contains("log file not opened in " + QFile::encodeName(folder) + ": " + reason +
+                                        "; settings and logs are not kept in this run"))
+            << error_text.toStdString();
+    }
+
+    void set_env(const QString& name, const QString& value)
+    {
+        QProcessEnvironment env = program.processEnvironment();
+        env.insert(name, value);
+        program.setProcessEnvironment(env);
+    }
+
+    // Runs the program in a mount space of its own in which `folder` is an
+    // empty read-only file system; false where this machine allows no such mount.
+    bool run_with_read_only(const QString& folder)
+    {
+        const QString mount = "mount -t tmpfs -o ro tmpfs \"$1\" && exec \"$2\"";
+        QProcess probe;
+        probe.start("unshare", {"-m", "sh", "-c", mount, "sh", folder, "/bin/true"});
+        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            return false;
+        program.setArguments({"-m", "sh", "-c", mount, "sh", folder, program.program()});
+        program.setProgram("unshare");
+        // The single-instance mark needs a writable temporary folder.
+        set_env("TMPDIR", scratch.path());
+        return true;
+    }
+
+    QTemporaryDir scratch;
+};
+
+TEST_F(UnwritableDataFolder, AFileInItsPathIsToldAndTheWindowComesUp)
 {
-    // The data folder is a file: the log file cannot be opened as the window is built.
-    QDir().mkpath(home.path() + "/.local/share");
-    QFile blocker(home.path() + "/.local/share/clavory");
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    program.start();
-    ASSERT_TRUE(program.waitForFinished(60000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "no abort";
-    EXPECT_EQ(program.exitCode(), 1);
+    const struct {
+        const char* name;
+        const char* file;        // made a regular file, below the home folder
+        const char* data_home;   // XDG_DATA_HOME below the home folder, or none
+        const char* log_folder;  // the folder the notice names, below the home folder
+    } cases[] = {
+        {"the data folder is a file", ".local/share/clavory", nullptr, ".local/share/clavory"},
+        {"XDG_DATA_HOME names a file", "data", "data", "data/clavory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        error_text.clear();
+        const QString file = home.filePath(c.file);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QFile blocker(file);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        if (c.data_home) set_env("XDG_DATA_HOME", home.filePath(c.data_home));
+        ASSERT_NO_FATAL_FAILURE(expect_told(home.filePath(c.log_folder), "Not a directory"));
+        EXPECT_EQ(QFileInfo(file).size(), 0) << "the file stays as it was";
+        ASSERT_TRUE(QFile::remove(file));
+    }
+}
+
+TEST_F(UnwritableDataFolder, AReadOnlyMountIsToldAndTheWindowComesUp)
+{
+    // Permission bits hold nobody back who runs as root: a read-only mount does.
+    const struct {
+        const char* name;
+        bool data_home;  // XDG_DATA_HOME inside the mount, else the home folder is the mount
+    } cases[] = {{"a read-only home", false}, {"XDG_DATA_HOME inside a read-only mount", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        error_text.clear();
+        QTemporaryDir mounted;
+        if (!run_with_read_only(c.data_home ? mounted.path() : home.path()))
+            GTEST_SKIP() << "this machine allows no read-only mount in a mount space of the test's own";
+        const QString data = c.data_home ? mounted.filePath("share") : home.filePath(".local/share");
+        if (c.data_home) set_env("XDG_DATA_HOME", data);
+        ASSERT_NO_FATAL_FAILURE(expect_told(data + "/clavory", "Read-only file system"));
+        program.setProgram(QCoreApplication::applicationDirPath() + "/clavory");
+        program.setArguments({});
+    }
 }
 
 }  // namespace

@@ -305,6 +305,38 @@ TEST_F(SettingsFiles, SaveBelowAFileIsLogged)
     EXPECT_EQ(read_all(folder.filePath("plain")), "x");
 }
 
+TEST_F(SettingsFiles, ASaveAnswersTheFileAndWhyItWasNotWritten)
+{
+    write_all(folder.filePath("plain"), "x");
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("taken/sync_settings.json")));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("taken/app_settings.json")));
+    const struct {
+        const char* name;
+        QString folder;  // of both files
+        bool written;
+    } cases[] = {
+        {"a folder that is there", folder.path(), true},
+        {"a missing folder", folder.filePath("not-yet"), false},
+        {"a file in the path", folder.filePath("plain"), false},
+        {"folders in the files' places", folder.filePath("taken"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigurationManager manager(c.folder + "/sync_settings.json", c.folder + "/app_settings.json");
+        manager.sync_settings.set_prefix("Kept");
+        const SettingsSaveResult sync = manager.save();
+        const SettingsSaveResult app = manager.save_app_settings();
+        EXPECT_EQ(sync.file, manager.sync_settings_file());
+        EXPECT_EQ(app.file, manager.app_settings_file());
+        for (const SettingsSaveResult& result : {sync, app}) {
+            EXPECT_EQ(result.saved(), c.written) << result.reason.toStdString();
+            EXPECT_EQ(result.reason.isEmpty(), c.written);
+            EXPECT_EQ(QFileInfo(result.file).isFile(), c.written);
+        }
+        EXPECT_EQ(manager.sync_settings.prefix(), "Kept");
+    }
+}
+
 TEST_F(SettingsFiles, ResetWritesDefaultsBetweenTwoInfoLines)
 {
     write_all(sync_path(), R"({"audioTimeCodeEnabled": false, "shiftEnabled": false, "autoSetSyncGroupsEnabled": false,
