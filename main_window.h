@@ -2,8 +2,7 @@
 // The application's one top-level window: menu bar, fonts, title "Clavory",
 // 1440 x 900, the central widget App; it opens the log file once shown (a data
 // folder where it cannot be opened is told in a message box over it). A
-// language change retitles the menus; closing cancels a running import and
-// ends the library's exiftool children.
+// language change retitles the menus; closing cancels a running import.
 
 #include <QMainWindow>
 
