@@ -74,9 +74,11 @@ void ConflictDialog::_setup_ui()
     buttons_layout->addWidget(auto_button);
     _layout->addLayout(buttons_layout);
 
-    // The panel's margins stay its frame's: the shared sheet takes its frame
-    // away when it polishes the panel, and margins set here before that would
-    // then turn negative (-2 px a side) and cut the buttons' row short.
+    // Polished first: the shared sheet takes the panel's frame away then, and
+    // margins set before that would turn negative (-2 px a side) and cut the
+    // buttons' row short.
+    content->ensurePolished();
+    content->setContentsMargins(0, 0, 0, 0);
     content->setLayout(_layout);
     set_content_alignment(Qt::AlignCenter);
 }
