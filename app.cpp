@@ -19,6 +19,7 @@
 #include "common/vantor_wrapper.h"
 #include "components/clickable_label.h"
 #include "components/dialogs/conflict_dialog.h"
+#include "components/focus_ring.h"
 #include "components/notices/toast_manager.h"
 #include "config.h"
 #include "common/managers/dialog_manager.h"
@@ -63,6 +64,8 @@ void App::setup()
 void App::setup_style_sheet()
 {
     if (QWidget* window = parentWidget()) window->setStyleSheet(read_style_sheet(QStringLiteral("style.qss")));
+    // The sheet leaves the focus to the ring, in every window of the program.
+    FocusRing::install();
 }
 
 void App::setup_avlist_player()

@@ -13,8 +13,9 @@ CustomActionWidget::CustomActionWidget(QWidget* parent) : QWidget(parent)
 
 void CustomActionWidget::hover()
 {
+    // A row's labels take no colour from the row itself: the second rule turns them white.
     setStyleSheet(QStringLiteral("clavory--CustomActionWidget { background: rgba(255, 191, 0, 0.5); color: #FFFFFF; "
-                                 "border-radius: 8px; }"));
+                                 "border-radius: 8px; } clavory--CustomActionWidget QLabel { color: #FFFFFF; }"));
     if (_mouse_left_button_pressed()) set_opacity(0.5);
 }
 

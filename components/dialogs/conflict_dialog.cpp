@@ -74,6 +74,10 @@ void ConflictDialog::_setup_ui()
     buttons_layout->addWidget(auto_button);
     _layout->addLayout(buttons_layout);
 
+    // Polished first: the shared sheet takes the panel's frame away then, and
+    // margins set before that would turn negative (-2 px a side) and cut the
+    // buttons' row short.
+    content->ensurePolished();
     content->setContentsMargins(0, 0, 0, 0);
     content->setLayout(_layout);
     set_content_alignment(Qt::AlignCenter);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEasingCurve>
 #include <QGraphicsDropShadowEffect>
@@ -15,6 +16,9 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QTextEdit>
+#include <QTimer>
+
+#include <utility>
 
 #include "common/managers/dialog_manager.h"
 #include "common/utils/platform.h"
@@ -239,7 +243,58 @@ void MaskDialog::showEvent(QShowEvent* event)
         fade_in->start();
     }
     QDialog::showEvent(event);
-    if (!_closed) _take_focus();
+    if (!_closed) {
+        _set_tool_windows_aside();
+        _take_focus();
+    }
+}
+
+void MaskDialog::_set_tool_windows_aside()
+{
+    QWidget* covered = window();
+    if (!covered || covered == this) return;
+    // A tool window stays above the window it belongs to, whatever is raised:
+    // over the panel it would hide the dialog the window now waits for. A
+    // notice that takes no input is left to come and go on its own.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == covered || !top->isVisible() || top->windowType() != Qt::Tool) continue;
+        if (top->windowFlags().testFlag(Qt::WindowTransparentForInput)) continue;
+        if (!top->parentWidget() || top->parentWidget()->window() != covered) continue;
+        _aside.append({top, top->pos()});
+        top->hide();
+    }
+}
+
+void MaskDialog::_bring_tool_windows_back(bool now)
+{
+    if (_aside.isEmpty()) return;
+    const QList<AsideWindow> aside = std::exchange(_aside, {});
+    // Another dialog still shows over the window: they come back with it.
+    if (QWidget* covered = window(); covered && covered != this) {
+        for (MaskDialog* other : covered->findChildren<MaskDialog*>()) {
+            if (other != this && !other->_closed && other->isVisible()) {
+                other->_aside += aside;
+                return;
+            }
+        }
+    }
+    for (const AsideWindow& entry : aside) {
+        QWidget* top = entry.window;
+        if (!top) continue;
+        const QPoint position = entry.position;
+        const auto bring_back = [top, position] {
+            // Back where it stood, without taking the keyboard from the window.
+            const bool quiet = top->testAttribute(Qt::WA_ShowWithoutActivating);
+            top->setAttribute(Qt::WA_ShowWithoutActivating, true);
+            top->show();
+            top->move(position);
+            top->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+        };
+        if (now)
+            bring_back();
+        else
+            QTimer::singleShot(0, top, bring_back);  // not at all when its window goes too
+    }
 }
 
 void MaskDialog::closeEvent(QCloseEvent* event)
@@ -263,7 +318,8 @@ void MaskDialog::_end_showing(bool give_focus_back)
     if (give_focus_back && !_closed) {
         QWidget* focus = window()->focusWidget();
         if (!focus || focus == this || isAncestorOf(focus)) {
-            if (QWidget* back = _focus_return()) back->setFocus(Qt::OtherFocusReason);
+            // As a popup gives it back: the control looks as it did before.
+            if (QWidget* back = _focus_return()) back->setFocus(Qt::PopupFocusReason);
         }
     }
     if (_registered) {
@@ -274,6 +330,7 @@ void MaskDialog::_end_showing(bool give_focus_back)
         _watched_window->removeEventFilter(this);
         _watched_window.clear();
     }
+    if (!_closed) _bring_tool_windows_back(give_focus_back);
     _closed = true;
 }
 

@@ -21,10 +21,15 @@
 // controls only, Escape does what the dialog's Cancel does (set_escape_button)
 // and, when the dialog ends, the focus goes back where it was before. The
 // window's own shortcuts stay in force.
+//
+// While it shows, the program's tool windows over the same window (the clip
+// information window) are put aside, so that none stands over the panel; they
+// come back where they were when the dialog ends.
 
 #include <QColor>
 #include <QDialog>
 #include <QList>
+#include <QPoint>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
@@ -102,6 +107,15 @@ private:
     // The widget the focus goes back to: the one it came from, or, when that
     // one has gone out of sight with the dialog it stood in, that dialog's own.
     QWidget* _focus_return() const;
+    void _set_tool_windows_aside();
+    // Shows the windows put aside again, or hands them on to another dialog
+    // still showing over the window.
+    void _bring_tool_windows_back(bool now);
+
+    struct AsideWindow {
+        QPointer<QWidget> window;
+        QPoint position;
+    };
 
     Qt::Alignment _content_alignment = Qt::AlignCenter;
     bool _closed = false;
@@ -112,6 +126,7 @@ private:
     QPointer<MaskDialog> _focus_before_dialog;  // the dialog that focus stood in, if any
     bool _escape_set = false;
     QPointer<QAbstractButton> _escape_button;
+    QList<AsideWindow> _aside;  // the tool windows put aside while this dialog shows
 };
 
 }  // namespace clavory

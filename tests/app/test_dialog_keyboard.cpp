@@ -2,9 +2,12 @@
 // runs it, takes the keyboard: once shown the focus stands in its panel, Tab
 // and Backtab go round the panel and never reach the window behind the mask,
 // Escape does what the dialog's Cancel does, and when the dialog ends the
-// focus is back on the window's control that had it.
+// focus is back on the window's control that had it. Where the focus stands
+// shows: one amber mark round the whole control, whatever kind it is.
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
@@ -14,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -238,6 +242,110 @@ TEST_F(DialogKeyboard, EscapeDoesWhatCancelDoes)
     EXPECT_EQ(focus(), before);
     app_tests::flush_deletions();
     EXPECT_FALSE(form || progress || conflict || import);
+}
+
+// The control a user sees holding the focus: a spin box for its own field.
+QWidget* control_of(QWidget* widget)
+{
+    if (widget && qobject_cast<QAbstractSpinBox*>(widget->parentWidget())) return widget->parentWidget();
+    return widget;
+}
+
+bool near_accent(QRgb pixel)
+{
+    return std::abs(qRed(pixel) - 0xFF) <= 40 && std::abs(qGreen(pixel) - 0xBF) <= 40 && qBlue(pixel) <= 60;
+}
+
+// What changed in `area` between two pictures of the window: the box round the
+// changed pixels, and how many of them turned to the accent colour.
+struct Change {
+    QRect box;
+    int accent = 0;
+};
+Change change_in(const QImage& before, const QImage& after, const QRect& area)
+{
+    Change change;
+    const QRect inside = area.intersected(before.rect()).intersected(after.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb was = before.pixel(x, y);
+            const QRgb is = after.pixel(x, y);
+            const int apart = std::max({std::abs(qRed(was) - qRed(is)), std::abs(qGreen(was) - qGreen(is)),
+                                        std::abs(qBlue(was) - qBlue(is))});
+            if (apart <= 24) continue;
+            change.box |= QRect(x, y, 1, 1);
+            change.accent += near_accent(is) && !near_accent(was);
+        }
+    return change;
+}
+
+struct Form {
+    const char* name;
+    std::function<MaskDialog*(QWidget* window)> open;
+};
+const Form marked_forms[] = {
+    {"export_aaf", [](QWidget* w) -> MaskDialog* { return new ExportAAFDialog(w); }},
+    {"export_xml", [](QWidget* w) -> MaskDialog* { return new ExportXmlDialog(w); }},
+    {"conflict",
+     [](QWidget* w) -> MaskDialog* {
+         MapIffyGroups iffy{{1, {"/shoot/A001.wav"}}};
+         return new ConflictDialog({{GroupManager::instance().group(1), {QStringLiteral("/shoot/A001.wav")}}}, iffy, w);
+     }},
+};
+
+// Every control Tab reaches in the export forms and the conflict dialog shows
+// where the focus stands: against the same panel with the focus on none of
+// them, a mark of the accent colour stands all round the control (a drop-down
+// whole, not its text alone), in both languages. A picture of each.
+TEST_F(DialogKeyboard, TheFocusedControlShowsAMarkRoundItWhole)
+{
+    for (const auto& [language, suffix] : {std::pair{LanguageManager::Language::English, "en"},
+                                           std::pair{LanguageManager::Language::Chinese, "zh"}}) {
+        LanguageManager::instance().set_language(language, false);
+        for (const Form& form : marked_forms) {
+            SCOPED_TRACE(std::string(form.name) + " " + suffix);
+            QPointer<MaskDialog> dialog = form.open(window);
+            dialog->show();
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+            dialog->content->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            const QImage unfocused = window->grab().toImage();
+
+            QList<QWidget*> walked;
+            for (int i = 0; i < 40; ++i) {
+                QTest::keyClick(focus(), Qt::Key_Tab);
+                QApplication::processEvents();
+                QWidget* control = control_of(focus());
+                ASSERT_TRUE(control && dialog->content->isAncestorOf(control));
+                if (walked.contains(control)) break;
+                walked.append(control);
+                const QRect at(control->mapTo(window, QPoint(0, 0)), control->size());
+                const QImage focused = window->grab().toImage();
+                const Change change = change_in(unfocused, focused, at.adjusted(-8, -8, 8, 8));
+                const std::string what = std::string(control->metaObject()->className()) + " " +
+                                         control->objectName().toStdString() + " at " + std::to_string(at.x()) +
+                                         "," + std::to_string(at.y());
+                EXPECT_TRUE(change.box.contains(at)) << what << ": changed only in " << change.box.x() << ","
+                                                     << change.box.y() << " " << change.box.width() << "x"
+                                                     << change.box.height() << " of " << at.width() << "x"
+                                                     << at.height();
+                EXPECT_GE(change.accent, at.width() + at.height()) << what << ": too little of the accent colour";
+                app_tests::save_screen(window, QStringLiteral("window_focus_mark_%1_%2_%3")
+                                                   .arg(QLatin1String(form.name))
+                                                   .arg(walked.size(), 2, 10, QLatin1Char('0'))
+                                                   .arg(QLatin1String(suffix)));
+            }
+            EXPECT_GE(walked.size(), 2);
+            for (QPushButton* button : dialog->content->findChildren<QPushButton*>()) {
+                if (button->isVisible() && button->isEnabled()) {
+                    EXPECT_TRUE(walked.contains(button)) << button->text().toStdString() << " never reached by Tab";
+                }
+            }
+            dialog->close();
+            app_tests::flush_deletions();
+        }
+    }
+    LanguageManager::instance().set_language(LanguageManager::Language::English, false);
 }
 
 // Where the focus stands when a dialog shows, in both languages.

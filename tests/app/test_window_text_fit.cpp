@@ -1,23 +1,35 @@
-// Texts that must stand whole, or visibly shortened, in the program's own main
-// window with its shared style sheet: the export forms' folder and choices
-// inside the panel's padding, the track panel's Smart Sync button, and the
-// settings' drop-downs. Gallery pictures of each in English and Chinese.
+// Texts that must stand whole, or visibly shortened, and readable in the
+// program's own main window with its shared style sheet: the export forms'
+// folder and choices inside the panel's padding, the track panel's Smart Sync
+// button, the settings' drop-downs, the conflict dialog's buttons, and every row
+// of the media panel's context menu at rest and highlighted. Gallery pictures of
+// each in English and Chinese.
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTimer>
+#include <QWidgetAction>
 
 #include <functional>
 
 #include "app.h"
 #include "app_test_support.h"
+#include "avlist/av_list.h"
+#include "avlist/av_list_manager.h"
+#include "common/managers/group_manager.h"
 #include "common/managers/configuration_manager.h"
 #include "common/managers/language_manager.h"
 #include "components/button.h"
 #include "components/custom_combo_box.h"
+#include "components/dialogs/conflict_dialog.h"
 #include "components/drop_down_button.h"
 #include "components/elided_text_button.h"
 #include "components/label.h"
@@ -257,6 +269,145 @@ TEST_F(RealWindow, SettingsDropDownsShowTheirTextWholeOrElided)
         app_tests::flush_deletions();
     }
     stored.set_metadata_rule(before);
+}
+
+TEST_F(RealWindow, ConflictButtonsShowTheirWholeText)
+{
+    for (const Language& language : languages) {
+        SCOPED_TRACE(language.suffix);
+        use_language(language.language);
+        MapIffyGroups iffy{{1, {"/day/rec_01.wav"}}};
+        QPointer<ConflictDialog> dialog = new ConflictDialog(
+            {{GroupManager::instance().group(1), {QStringLiteral("/day/rec_01.wav")}}}, iffy, window);
+        dialog->show();
+        settle();
+        const QList<QPushButton*> buttons = dialog->content->findChildren<QPushButton*>();
+        ASSERT_EQ(buttons.size(), 2);
+        for (const QPushButton* button : buttons) {
+            EXPECT_LE(text_width(button, button->text()), text_room(button))
+                << button->text().toStdString() << " on a button " << button->width() << " px wide";
+            const QRect at(button->mapTo(dialog->content, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(dialog->content->rect().contains(at)) << button->text().toStdString();
+        }
+        app_tests::save_screen(window, QStringLiteral("window_conflict_buttons_%1").arg(language.suffix));
+        dialog->close();
+        app_tests::flush_deletions();
+    }
+}
+
+// A menu as it shows over the window: its picture laid on the window's ground
+// (the menus are translucent).
+QImage shown_over_window(QMenu* menu)
+{
+    QApplication::processEvents();
+    QImage shown(menu->size(), QImage::Format_RGB32);
+    shown.fill(QColor(0x14, 0x14, 0x14));
+    QPainter painter(&shown);
+    painter.drawPixmap(0, 0, menu->grab());
+    return shown;
+}
+
+// Where a row's text stands in its menu: the label of a row drawn by a widget,
+// else the row.
+QRect text_area(QMenu* menu, QAction* action)
+{
+    if (auto* widget_action = qobject_cast<QWidgetAction*>(action)) {
+        QWidget* row = widget_action->defaultWidget();
+        auto* label = qobject_cast<QLabel*>(row);
+        if (!label && row) label = row->findChild<QLabel*>();
+        if (label) return QRect(label->mapTo(menu, QPoint(0, 0)), label->size());
+    }
+    return menu->actionGeometry(action);
+}
+
+QString row_name(QAction* action)
+{
+    if (auto* widget_action = qobject_cast<QWidgetAction*>(action)) {
+        QWidget* row = widget_action->defaultWidget();
+        auto* label = qobject_cast<QLabel*>(row);
+        if (!label && row) label = row->findChild<QLabel*>();
+        if (label) return label->text();
+    }
+    return action->menu() ? action->menu()->title() : action->text();
+}
+
+// The pictures of a menu side by side, for the gallery: at rest, then with each row highlighted.
+void save_strip(const QList<QImage>& pictures, const QString& name)
+{
+    int width = 0;
+    int height = 0;
+    for (const QImage& picture : pictures) {
+        width += picture.width() + 8;
+        height = std::max(height, picture.height());
+    }
+    QImage strip(width, height, QImage::Format_RGB32);
+    strip.fill(QColor(0x14, 0x14, 0x14));
+    QPainter painter(&strip);
+    int x = 0;
+    for (const QImage& picture : pictures) {
+        painter.drawImage(x, 0, picture);
+        x += picture.width() + 8;
+    }
+    QDir().mkpath(QStringLiteral(CLAVORY_SCREENS_DIR));
+    EXPECT_TRUE(strip.save(QStringLiteral(CLAVORY_SCREENS_DIR "/") + name + QStringLiteral(".png")));
+}
+
+TEST_F(RealWindow, EveryContextMenuRowReadsAtRestAndHighlighted)
+{
+    auto* panel = qobject_cast<AVListManager*>(window->app()->avlist);
+    ASSERT_NE(panel, nullptr);
+    AVList* list = panel->avlist;
+    list->list_widget->selectionModel()->select(list->list_widget->model()->index(0, 0),
+                                                QItemSelectionModel::Select);
+    constexpr double kReadable = 4.5;
+    for (const Language& language : languages) {
+        SCOPED_TRACE(language.suffix);
+        use_language(language.language);
+        int rows = 0;
+        const auto expect_readable = [&](const QImage& shown, QMenu* menu, QAction* action, const char* state) {
+            const double ratio = app_tests::text_contrast(shown, text_area(menu, action));
+            EXPECT_GE(ratio, kReadable) << row_name(action).toStdString() << " " << state;
+            ++rows;
+        };
+        bool ran = false;
+        QTimer::singleShot(0, window, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            ran = true;
+            EXPECT_EQ(app_tests::shown_translation_keys(menu), QStringList());
+            QList<QImage> strip{shown_over_window(menu)};
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator()) continue;
+                expect_readable(strip.front(), menu, action, "at rest");
+                if (!action->isEnabled()) continue;  // the title
+                menu->setActiveAction(action);
+                strip.append(shown_over_window(menu));
+                expect_readable(strip.back(), menu, action, "highlighted");
+                QMenu* submenu = action->menu();
+                if (!submenu) continue;
+                ASSERT_TRUE(submenu->isVisible()) << submenu->title().toStdString();
+                QList<QImage> sub_strip{shown_over_window(submenu)};
+                for (QAction* entry : submenu->actions()) {
+                    if (entry->isSeparator()) continue;
+                    expect_readable(sub_strip.front(), submenu, entry, "at rest");
+                    submenu->setActiveAction(entry);
+                    sub_strip.append(shown_over_window(submenu));
+                    expect_readable(sub_strip.back(), submenu, entry, "highlighted");
+                }
+                const bool groups = submenu->actions().size() > 3;
+                save_strip(sub_strip, QStringLiteral("window_context_menu_%1_%2")
+                                          .arg(QLatin1String(groups ? "sync_group" : "sync_source"),
+                                               QLatin1String(language.suffix)));
+            }
+            save_strip(strip, QStringLiteral("window_context_menu_%1").arg(language.suffix));
+            while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        });
+        list->show_context_menu(QPoint(10, 10));
+        EXPECT_TRUE(ran);
+        // The menu's eight rows (the title at rest only), the ten of Set Sync
+        // Group (its eight groups) and the two of Set Sync Source, each both ways.
+        EXPECT_EQ(rows, 8 + 7 + 10 * 2 + 2 * 2);
+    }
 }
 
 }  // namespace
