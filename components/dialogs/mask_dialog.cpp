@@ -135,6 +135,22 @@ QString MaskDialog::registry_key() const
     return scope < 0 ? name : name.mid(scope + 2);
 }
 
+bool MaskDialog::event(QEvent* event)
+{
+    // Space on a focused button of the panel presses that button, as a typed
+    // space goes into a field: it never reaches the window's Space shortcut.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QWidget* focus = window()->focusWidget();
+        if (key->key() == Qt::Key_Space && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            qobject_cast<QAbstractButton*>(focus) && content->isAncestorOf(focus)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QDialog::event(event);
+}
+
 bool MaskDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == window() && event->type() == QEvent::Resize)

@@ -20,7 +20,8 @@
 // (focus_on_show() chooses where), Tab and Backtab go round the panel's
 // controls only, Escape does what the dialog's Cancel does (set_escape_button)
 // and, when the dialog ends, the focus goes back where it was before. The
-// window's own shortcuts stay in force.
+// window's own shortcuts stay in force, but for Space on a focused button of
+// the panel, which presses that button.
 //
 // While it shows, the program's tool windows over the same window (the clip
 // information window) are put aside, so that none stands over the panel; they
@@ -89,6 +90,7 @@ protected:
     // The controls of the panel that Tab reaches, in Tab order.
     QList<QWidget*> panel_focus_chain() const;
 
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

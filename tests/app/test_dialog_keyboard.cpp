@@ -244,6 +244,26 @@ TEST_F(DialogKeyboard, EscapeDoesWhatCancelDoes)
     EXPECT_FALSE(form || progress || conflict || import);
 }
 
+TEST_F(DialogKeyboard, SpaceOnAFocusedButtonPressesItInsteadOfPlaying)
+{
+    // Tab to Cancel and press Space: the form ends, and playback is not asked for.
+    QSignalSpy play(window->app(), &App::play_pause_requested);
+    QPointer<ExportAAFDialog> form = new ExportAAFDialog(window);
+    form->show();
+    QApplication::processEvents();
+    form->cancel_btn->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(focus(), form->cancel_btn);
+    QTest::keyClick(focus(), Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_TRUE(!form || form->closed());
+    EXPECT_EQ(play.count(), 0);
+
+    // Elsewhere Space still plays, whatever stands in the window.
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(play.count(), 1);
+    app_tests::flush_deletions();
+}
+
 // The control a user sees holding the focus: a spin box for its own field.
 QWidget* control_of(QWidget* widget)
 {
