@@ -110,8 +110,9 @@ public:
     // emits imported_number(count) and imported({record}); a file that could not
     // be imported is counted too (imported_number) but neither stored nor
     // announced. Then once per call, when files failed, import_failed(count)
-    // (their names and why in the log), and import_finished(paths), files_changed()
-    // (also when an export refuses the import: then with no paths).
+    // (the log names the first of the files without a record, with why, and
+    // counts the rest), and import_finished(paths), files_changed() (also when
+    // an export refuses the import: then with no paths).
     virtual void import_files(const QStringList& paths);
     // Each worker finishes its file and takes no further one; the end of the
     // import is announced as after a full one. Kept for the end of a running
