@@ -1,6 +1,7 @@
 #include "avlist/av_grid.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -242,6 +243,9 @@ QSize AVGrid::flow_minimum_size()
 void AVGrid::flow_into(const QRect& rect)
 {
     _content = rect;
+    // Showing a tile lays the content out at once: under a walk of the lines
+    // the places stay as they are, and the walk reckons them again after.
+    if (_updating_tiles) return;
     reckon_places(rect.width());
     update_tiles_in_sight();
 }
@@ -252,7 +256,26 @@ void AVGrid::update_tiles_in_sight()
     // styled at once when it shows.
     if (!isVisible() || _updating_tiles || _content.isEmpty()) return;
     const QScopedValueRollback updating(_updating_tiles, true);
-    reckon_places(_content.width());
+    // A tile whose own size differs from the hint for its picture moves the
+    // tiles after it. The places are reckoned again between walks of the lines
+    // in sight, never under one, until a walk leaves them and the sight as they
+    // were. A tile finds its own size only as it joins the content, so few walks
+    // are needed; past the bound the next pass of the loop goes on from here.
+    constexpr int kMostWalks = 8;
+    const auto seen = [this] {
+        return std::tuple(_content, scroll_content->pos(), scroll_area->viewport()->size());
+    };
+    for (int walk = 0; walk < kMostWalks; ++walk) {
+        const auto before = seen();
+        reckon_places(_content.width());
+        place_lines_in_sight();
+        if (!_places_dirty && seen() == before) return;
+    }
+    grid->invalidate();
+}
+
+void AVGrid::place_lines_in_sight()
+{
     // The part of the flow the scroll area shows, in the flow's terms.
     const QRect sight =
         QRect(-scroll_content->pos(), scroll_area->viewport()->size()).translated(-_content.topLeft());
@@ -260,9 +283,10 @@ void AVGrid::update_tiles_in_sight()
         return line.y + line.height < sight.top();
     });
     QList<AVGridItem*> in_sight;
-    for (auto line = first_line; line != _lines.cend() && line->y <= sight.bottom(); ++line) {
-        const qsizetype end = line + 1 == _lines.cend() ? _items.size() : (line + 1)->first;
-        for (qsizetype index = line->first; index < end; ++index) {
+    for (qsizetype line = first_line - _lines.cbegin(); line < _lines.size() && _lines.at(line).y <= sight.bottom();
+         ++line) {
+        const qsizetype end = line + 1 == _lines.size() ? _items.size() : _lines.at(line + 1).first;
+        for (qsizetype index = _lines.at(line).first; index < end; ++index) {
             place_tile(index);
             in_sight.append(_items.at(index));
         }
@@ -282,7 +306,7 @@ void AVGrid::place_tile(qsizetype index)
         tile->ensurePolished();
         const QSize size = tile->sizeHint();
         if (size != _sizes.at(index)) {
-            // Its own size moves the tiles after it, at the next pass.
+            // Its own size moves the tiles after it, once this walk is through.
             _sizes[index] = size;
             tiles_changed();
         }

@@ -119,8 +119,11 @@ private:
     int flow_height(int width);
     QSize flow_minimum_size();
     void flow_into(const QRect& rect);
-    // Lays the tiles of the lines in sight on the content and puts away the others.
+    // Lays the tiles of the lines in sight on the content and puts away the
+    // others, reckoning the places again until they hold.
     void update_tiles_in_sight();
+    // One walk of the lines in sight at the places reckoned last.
+    void place_lines_in_sight();
     void place_tile(qsizetype index);
     // The selected look, or the look of a tile no longer selected.
     void show_selected_look(AVGridItem* tile, bool selected);

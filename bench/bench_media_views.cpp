@@ -2,7 +2,8 @@
 //
 // Import: 2,000 synthetic clips (BENCH_CLIPS) reach the list and the grid one
 // record per queued report, as the bridge hands them out, in path order, in
-// reverse (the order the import workers finish in) and shuffled. For each run
+// reverse (the order the import workers finish in) and shuffled; two clips in
+// three are movies whose first frame has the decoder's size, 360 x 200. For each run
 // it prints the GUI thread's busy time (every event handled, the layout and
 // painting of the shown view included) and the longest single event the loop
 // spent on. Then the same for 1,000, 2,000, 4,000 and 8,000 clips
@@ -121,7 +122,8 @@ public:
     }
 };
 
-// `count` clips in path order: two in three movies with a first frame, the rest sounds.
+// `count` clips in path order: two in three movies with a first frame of the
+// decoder's size, 360 x 200, the rest sounds.
 std::vector<MediaFileInfoPtr> make_records(int count)
 {
     std::vector<MediaFileInfoPtr> records;
@@ -144,9 +146,9 @@ std::vector<MediaFileInfoPtr> make_records(int count)
             track.videoHeight = 1080;
             track.frameRate = 25;
             record->videoTracks = {track};
-            record->imageWidth = 160;
-            record->imageHeight = 90;
-            record->imageData.assign(160u * 90u * 4u, static_cast<uint8_t>(40 + i % 200));
+            record->imageWidth = 360;
+            record->imageHeight = 200;
+            record->imageData.assign(360u * 200u * 4u, static_cast<uint8_t>(40 + i % 200));
         }
         records.push_back(record);
     }

@@ -16,9 +16,16 @@
 // settled, and the longest stall meanwhile.
 // Goal: the window adds under 20 % to the library's time, no stall over 100 ms,
 // memory under 1 GiB; the removal under 1 s of GUI time, no stall over 100 ms.
-// Runs on an X display (under xvfb-run when none is set): bench_window_import [runs] [clips]
+// Last, a cancelled import of 10,000 files (links to 25 movies, one file in 20
+// unreadable) dropped on the window: Cancel is pressed once 300 files are done,
+// and the GUI thread's processor time from the press until the progress dialog
+// has closed and the loop has settled is measured, with the longest stall
+// meanwhile; nearly every file brings no record back, some of them failed.
+// Runs on an X display (under xvfb-run when none is set):
+// bench_window_import [runs] [clips] [files of the cancelled import]
 // For a profiler: bench_window_import --make <folder> <clips>, then
-// bench_window_import --library|--window <folder>/day <clips>.
+// bench_window_import --library|--window <folder>/day <clips>; likewise
+// --make-cancelled <folder> <files>, then --cancel <folder>/big.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -41,6 +48,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 
@@ -48,6 +56,7 @@
 #include "app.h"
 #include "avlist/av_list.h"
 #include "avlist/av_list_manager.h"
+#include "avlist/import_loading_dialog.h"
 #include "common/managers/dialog_manager.h"
 #include "common/utils/platform.h"
 #include "common/vantor_wrapper.h"
@@ -120,6 +129,37 @@ bool make_clips(const fs::path& folder, int clips)
             return false;
     }
     for (const auto& base : bases) fs::remove(base);
+    return true;
+}
+
+// `files` names under <folder>/big: links to 25 one-second movies (copies where
+// the file system makes no links), every 20th an unreadable file.
+bool make_cancelled_import(const fs::path& folder, int files)
+{
+    constexpr int kBases = 25;
+    std::vector<fs::path> bases;
+    for (int i = 0; i < kBases; ++i) {
+        const fs::path base = folder / ("base_" + std::to_string(i) + ".mov");
+        if (!fixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-c:v", "mpeg4",
+                                  "-timecode", "10:00:00:00", base.string()}))
+            return false;
+        bases.push_back(base);
+    }
+    const fs::path big = folder / "big" / "CAM_B";
+    fs::create_directories(big);
+    for (int i = 0; i < files; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "B%03d_C%03d.mov", i / 100, i % 100);
+        const fs::path file = big / name;
+        if (i % 20 == 7) {
+            if (!fixtures::writeFile(file.string(), std::string(4096, '\x5a'))) return false;
+            continue;
+        }
+        std::error_code error;
+        fs::create_hard_link(bases[static_cast<size_t>(i % kBases)], file, error);
+        if (error) fs::copy_file(bases[static_cast<size_t>(i % kBases)], file, error);
+        if (error) return false;
+    }
     return true;
 }
 
@@ -280,6 +320,93 @@ int window_run(int argc, char** argv, const fs::path& day, int expected)
     return 0;
 }
 
+struct CancelFigures {
+    double gui_cpu_ms = 0;  // the GUI thread's processor time from the press of Cancel to the settled loop
+    double stall_ms = 0;    // the longest stall meanwhile
+    int done = 0;           // files done when Cancel was pressed
+    int failed = 0;         // files the import reported as failed
+    int shown = 0;          // clips the list shows at the end
+};
+
+// The window as the program builds it, the folder `big` dropped on its media
+// panel and the import cancelled once 300 files are done.
+int cancel_run(int argc, char** argv, const fs::path& big)
+{
+    constexpr int kDoneBeforeCancel = 300;
+    clavory::prepare_start_up();
+    clavory::Application app(argc, argv);
+    QuietStdout quiet;
+    clavory::StartedProgram started = clavory::start_program(clavory::application_data_path());
+    if (!started.window) return 2;
+    auto* panel = qobject_cast<clavory::AVListManager*>(started.window->app()->avlist);
+    if (!panel) return 3;
+    const auto settle = Clock::now();
+    while (ms_since(settle) < 1000) app.processEvents(QEventLoop::AllEvents, 50);
+
+    CancelFigures figures;
+    int done_count = 0;
+    bool finished = false;
+    clavory::VantorWrapper& bridge = clavory::sdk();
+    QObject::connect(&bridge, &clavory::VantorWrapper::imported_number, [&](int count) { done_count = count; });
+    QObject::connect(&bridge, &clavory::VantorWrapper::import_failed, [&](int count) { figures.failed = count; });
+    QObject::connect(&bridge, &clavory::VantorWrapper::import_finished, [&] { finished = true; });
+
+    double stall = 0;
+    bool measuring = false;
+    Clock::time_point last = Clock::now();
+    QTimer meter;
+    meter.setTimerType(Qt::PreciseTimer);
+    meter.setInterval(5);
+    QObject::connect(&meter, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        const double late = std::chrono::duration<double, std::milli>(now - last).count() - 5.0;
+        if (measuring) stall = std::max(stall, late);
+        last = now;
+    });
+
+    QTimer::singleShot(0, [&] {
+        last = Clock::now();
+        meter.start();
+        QMimeData dropped;
+        dropped.setUrls({QUrl::fromLocalFile(QString::fromStdString(big.string()))});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &enter);
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &drop);
+    });
+    double cpu_start = 0;
+    std::optional<Clock::time_point> ended;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!measuring) {
+            if (done_count < kDoneBeforeCancel) return;
+            const auto dialogs = started.window->findChildren<clavory::ImportLoadingDialog*>();
+            if (dialogs.isEmpty()) return;
+            figures.done = done_count;
+            measuring = true;
+            cpu_start = thread_cpu_ms();
+            dialogs.front()->cancel_btn->click();
+            return;
+        }
+        if (!finished || clavory::DialogManager::instance().has_dialog_show()) return;
+        if (!ended) ended = Clock::now();
+        if (ms_since(*ended) < 300) return;
+        figures.gui_cpu_ms = thread_cpu_ms() - cpu_start;
+        app.exit(0);
+    });
+    watch.start();
+    app.exec();
+    meter.stop();
+    watch.stop();
+    figures.stall_ms = stall;
+    figures.shown = static_cast<int>(panel->avlist->items().size());
+    quiet.print("cancelled {:.1f} {:.1f} {} {} {}\n", figures.gui_cpu_ms, figures.stall_ms, figures.done,
+                figures.failed, figures.shown);
+    started.window->close();
+    return 0;
+}
+
 // Runs this program in `mode` over the clips in a fresh home folder; its figures.
 std::optional<Figures> measure(const char* mode, const fs::path& day, int clips)
 {
@@ -324,6 +451,52 @@ Figures median_of(std::vector<Figures> runs)
     return f;
 }
 
+// The cancelled import, `runs` times in fresh processes; its figures printed.
+bool cancelled_import(int runs, int files)
+{
+    std::string pattern = (fs::temp_directory_path() / "clavory-bench-cancel-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return false;
+    const fs::path folder = pattern;
+    if (!make_cancelled_import(folder, files)) {
+        std::fprintf(stderr, "bench_window_import: the files of the cancelled import could not be made\n");
+        fs::remove_all(folder);
+        return false;
+    }
+    std::vector<CancelFigures> measured;
+    for (int run = 0; run < runs; ++run) {
+        std::string home_pattern = (fs::temp_directory_path() / "clavory-bench-home-XXXXXX").string();
+        if (!::mkdtemp(home_pattern.data())) break;
+        const fs::path home = home_pattern;
+        const bench::ChildRun child = bench::run_child(
+            {fs::canonical("/proc/self/exe").string(), "--cancel", (folder / "big").string()},
+            bench::home_environment(home), home);
+        fs::remove_all(home);
+        const size_t at = child.output.find("cancelled ");
+        CancelFigures f;
+        if (at == std::string::npos ||
+            std::sscanf(child.output.c_str() + at, "cancelled %lf %lf %d %d %d", &f.gui_cpu_ms, &f.stall_ms, &f.done,
+                        &f.failed, &f.shown) != 5)
+            continue;
+        measured.push_back(f);
+    }
+    fs::remove_all(folder);
+    if (measured.empty()) {
+        std::fprintf(stderr, "bench_window_import: no run of the cancelled import came to its end\n");
+        return false;
+    }
+    std::sort(measured.begin(), measured.end(),
+              [](const CancelFigures& a, const CancelFigures& b) { return a.gui_cpu_ms < b.gui_cpu_ms; });
+    const CancelFigures& mid = measured[measured.size() / 2];
+    double stall = 0;
+    for (const CancelFigures& f : measured) stall = std::max(stall, f.stall_ms);
+    std::printf("cancelled import of %d files (one in 20 unreadable), Cancel pressed once %d were done, median of "
+                "%zu runs: %d failed, %d shown, %d brought no record back\n",
+                files, mid.done, measured.size(), mid.failed, mid.shown, files - mid.shown);
+    std::printf("from Cancel to the settled loop: the GUI thread busy %.0f ms, the longest stall %.1f ms\n",
+                mid.gui_cpu_ms, stall);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -333,10 +506,13 @@ int main(int argc, char** argv)
     if (mode == "--window" && argc > 3) return window_run(argc, argv, argv[2], std::atoi(argv[3]));
     // The clips alone, kept for a profiler's run of one of the two modes above.
     if (mode == "--make" && argc > 3) return make_clips(argv[2], std::atoi(argv[3])) ? 0 : 1;
+    if (mode == "--cancel" && argc > 2) return cancel_run(argc, argv, argv[2]);
+    if (mode == "--make-cancelled" && argc > 3) return make_cancelled_import(argv[2], std::atoi(argv[3])) ? 0 : 1;
     run_on_a_display(argc, argv);
 
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int clips = argc > 2 ? std::max(4, std::atoi(argv[2])) : 1000;
+    const int cancelled_files = argc > 3 ? std::max(400, std::atoi(argv[3])) : 10000;
     std::string pattern = (fs::temp_directory_path() / "clavory-bench-clips-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return 1;
     const fs::path folder = pattern;
@@ -376,5 +552,5 @@ int main(int argc, char** argv)
                 win.removal_cpu_ms, win.removal_stall_ms);
     const bool removed = win.removal_cpu_ms < 1000.0 && win.removal_stall_ms <= 100.0;
     std::printf("goal (removal under 1,000 ms of GUI time, no stall over 100 ms): %s\n", removed ? "met" : "missed");
-    return 0;
+    return cancelled_import(runs, cancelled_files) ? 0 : 1;
 }

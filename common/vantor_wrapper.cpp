@@ -1,5 +1,6 @@
 #include "common/vantor_wrapper.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include <QCoreApplication>
@@ -37,17 +38,39 @@ QString import_failure_reason(const QString& path)
     return QStringLiteral("no picture or sound the library can read");
 }
 
-// The requested paths no record came back for, once each, in their order.
+}  // namespace
+
 QStringList paths_without_record(const QStringList& requested, const QStringList& imported)
 {
-    const QSet<QString> reported(imported.begin(), imported.end());
+    QSet<QString> seen(imported.begin(), imported.end());
+    seen.reserve(imported.size() + requested.size());
     QStringList missing;
-    for (const QString& path : requested)
-        if (!reported.contains(path) && !missing.contains(path)) missing.append(path);
+    for (const QString& path : requested) {
+        const qsizetype before = seen.size();
+        seen.insert(path);
+        if (seen.size() != before) missing.append(path);
+    }
     return missing;
 }
 
-}  // namespace
+std::string import_failure_warning(int failed, const QStringList& missing)
+{
+    // Only the files named are looked up on the file system.
+    const qsizetype named_count = std::min<qsizetype>(missing.size(), kNamedImportFailures);
+    QStringList named;
+    named.reserve(named_count);
+    for (qsizetype index = 0; index < named_count; ++index) {
+        const QString& path = missing.at(index);
+        named.append(path + QStringLiteral(" (") + import_failure_reason(path) + ')');
+    }
+    QString list = named.join(QStringLiteral(", "));
+    if (missing.size() > named_count) list += QStringLiteral(" and %1 more").arg(missing.size() - named_count);
+    if (missing.size() == failed)
+        return fmt::format("import: {} files could not be imported: {}", failed, list.toStdString());
+    if (missing.isEmpty()) return fmt::format("import: {} files could not be imported", failed);
+    return fmt::format("import: {} files could not be imported, among these not imported: {}", failed,
+                       list.toStdString());
+}
 
 QString sync_state_name(SyncState state)
 {
@@ -205,15 +228,7 @@ void VantorWrapper::on_import_finished(const std::shared_ptr<ImportRun>& run)
         // The library reports a failure without its path: the failed files are
         // among those that brought no record back (all of them unless the import
         // was cancelled or a file came back under another path).
-        const QStringList missing = paths_without_record(run->requested, run->paths);
-        QStringList named;
-        for (const QString& path : missing) named.append(path + QStringLiteral(" (") + import_failure_reason(path) + ')');
-        if (missing.size() == run->failed) {
-            app_log::warn("import: {} files could not be imported: {}", run->failed, named.join(QStringLiteral(", ")));
-        } else {
-            app_log::warn("import: {} files could not be imported, among these not imported: {}", run->failed,
-                          named.join(QStringLiteral(", ")));
-        }
+        app_log::warn(import_failure_warning(run->failed, paths_without_record(run->requested, run->paths)));
         emit import_failed(run->failed);
     }
     emit import_finished(run->paths);

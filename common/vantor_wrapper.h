@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -64,6 +65,18 @@ enum class SyncState { Default, Imported, Synced };
 // "SyncState.Default", "SyncState.Imported", "SyncState.Synced", as logs write it.
 QString sync_state_name(SyncState state);
 
+// The requested paths no record came back for, once each, in their order.
+QStringList paths_without_record(const QStringList& requested, const QStringList& imported);
+
+// How many of the files an import brought no record back for the log names.
+inline constexpr int kNamedImportFailures = 20;
+
+// The log's warning of an import of which `failed` files could not be
+// imported, `missing` the requested paths that brought no record back: the
+// first kNamedImportFailures of them named, each with why the file system says
+// it may have been turned down, and the rest counted.
+std::string import_failure_warning(int failed, const QStringList& missing);
+
 // One placed segment of the last sync result, with the kind of track and the
 // track's index (from 0) among the tracks of its kind.
 struct SyncSegment {
@@ -98,8 +111,9 @@ public:
     // emits imported_number(count) and imported({record}); a file that could not
     // be imported is counted too (imported_number) but neither stored nor
     // announced. Then once per call, when files failed, import_failed(count)
-    // (their names and why in the log), and import_finished(paths), files_changed()
-    // (also when an export refuses the import: then with no paths).
+    // (the log names the first of the files without a record, with why, and
+    // counts the rest), and import_finished(paths), files_changed() (also when
+    // an export refuses the import: then with no paths).
     virtual void import_files(const QStringList& paths);
     // Each worker finishes its file and takes no further one; the end of the
     // import is announced as after a full one. Kept for the end of a running
