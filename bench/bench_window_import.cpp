@@ -225,6 +225,16 @@ int library_run(const fs::path& day)
     return 0;
 }
 
+// The media panel of the window once the window has shown and settled.
+clavory::AVListManager* settled_media_panel(QCoreApplication& app, const clavory::StartedProgram& started)
+{
+    auto* panel = qobject_cast<clavory::AVListManager*>(started.window->app()->avlist);
+    if (!panel) return nullptr;
+    const auto settle = Clock::now();
+    while (ms_since(settle) < 1000) app.processEvents(QEventLoop::AllEvents, 50);
+    return panel;
+}
+
 // The window as the program builds it, the folder dropped on its media panel.
 int window_run(int argc, char** argv, const fs::path& day, int expected)
 {
@@ -233,11 +243,8 @@ int window_run(int argc, char** argv, const fs::path& day, int expected)
     QuietStdout quiet;
     clavory::StartedProgram started = clavory::start_program(clavory::application_data_path());
     if (!started.window) return 2;
-    auto* panel = qobject_cast<clavory::AVListManager*>(started.window->app()->avlist);
+    auto* panel = settled_media_panel(app, started);
     if (!panel) return 3;
-    // Until the window has shown and settled.
-    const auto settle = Clock::now();
-    while (ms_since(settle) < 1000) app.processEvents(QEventLoop::AllEvents, 50);
 
     // The stall meter: how late a 5 ms timer fires, in every loop that runs.
     double stall = 0;
@@ -338,10 +345,8 @@ int cancel_run(int argc, char** argv, const fs::path& big)
     QuietStdout quiet;
     clavory::StartedProgram started = clavory::start_program(clavory::application_data_path());
     if (!started.window) return 2;
-    auto* panel = qobject_cast<clavory::AVListManager*>(started.window->app()->avlist);
+    auto* panel = settled_media_panel(app, started);
     if (!panel) return 3;
-    const auto settle = Clock::now();
-    while (ms_since(settle) < 1000) app.processEvents(QEventLoop::AllEvents, 50);
 
     CancelFigures figures;
     int done_count = 0;

@@ -12,27 +12,13 @@
 #include "app_test_support.h"
 #include "components/flow_layout.h"
 #include "kit_test_host.h"
+#include "fixed_layout_item.h"
 
 using clavory::FlowLayout;
 
 namespace {
 
-// A layout item of a fixed size hint that records where it was put.
-class FixedItem : public QLayoutItem {
-public:
-    explicit FixedItem(QSize hint) : _hint(hint) {}
-    QSize sizeHint() const override { return _hint; }
-    QSize minimumSize() const override { return _hint; }
-    QSize maximumSize() const override { return _hint; }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    void setGeometry(const QRect& rect) override { _geometry = rect; }
-    QRect geometry() const override { return _geometry; }
-    bool isEmpty() const override { return false; }
-
-private:
-    QSize _hint;
-    QRect _geometry{0, 0, -1, -1};
-};
+using app_tests::FixedItem;
 
 }  // namespace
 

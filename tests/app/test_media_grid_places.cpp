@@ -26,27 +26,13 @@
 #include "avlist/av_grid_item.h"
 #include "components/flow_layout.h"
 #include "media_panel_fixtures.h"
+#include "fixed_layout_item.h"
 
 using namespace clavory;
 
 namespace {
 
-// A layout item of a fixed size that keeps where the flow put it.
-class FixedItem : public QLayoutItem {
-public:
-    explicit FixedItem(QSize size) : _size(size) {}
-    QSize sizeHint() const override { return _size; }
-    QSize minimumSize() const override { return _size; }
-    QSize maximumSize() const override { return _size; }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    void setGeometry(const QRect& rect) override { _geometry = rect; }
-    QRect geometry() const override { return _geometry; }
-    bool isEmpty() const override { return false; }
-
-private:
-    QSize _size;
-    QRect _geometry;
-};
+using app_tests::FixedItem;
 
 void settle()
 {
