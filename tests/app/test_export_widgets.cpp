@@ -118,14 +118,14 @@ TEST_F(ProgressDialog, ALongFailureReasonWrapsInsideThePanel)
         dialog->connect_run(notifier.get());
         emit notifier->failed(row.reason);
         QTRY_VERIFY(dialog->has_failed());
-        QCoreApplication::processEvents();
         EXPECT_EQ(dialog->failure_reason(), row.reason);
         auto* label = dialog->findChild<QLabel*>(QStringLiteral("reason"));
         ASSERT_TRUE(label);
-        // The panel keeps its place inside the window, and the label its place inside the panel.
+        // Once the panel is laid out with the reason: the label keeps its place
+        // inside the panel, and the panel its place inside the window.
+        QTRY_VERIFY(label->isVisible() && dialog->content->contentsRect().contains(label->geometry()));
         EXPECT_TRUE(window->rect().contains(QRect(dialog->content->mapTo(window.get(), QPoint(0, 0)),
                                                   dialog->content->size())));
-        EXPECT_TRUE(dialog->content->contentsRect().contains(label->geometry()));
         // Every line, as the label draws it, fits the label's width.
         const QRect drawn = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 100000),
                                                               Qt::TextWordWrap | Qt::AlignLeft, label->text());
