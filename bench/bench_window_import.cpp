@@ -225,6 +225,17 @@ int library_run(const fs::path& day)
     return 0;
 }
 
+// The folder dropped on the media panel, as a user drags it there.
+void drop_folder(QWidget* panel, const fs::path& folder)
+{
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.string()))});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &enter);
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &drop);
+}
+
 // The media panel of the window once the window has shown and settled.
 clavory::AVListManager* settled_media_panel(QCoreApplication& app, const clavory::StartedProgram& started)
 {
@@ -272,12 +283,7 @@ int window_run(int argc, char** argv, const fs::path& day, int expected)
     QTimer::singleShot(0, [&] {
         last = Clock::now();
         meter.start();
-        QMimeData files;
-        files.setUrls({QUrl::fromLocalFile(QString::fromStdString(day.string()))});
-        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(panel, &enter);
-        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(panel, &drop);
+        drop_folder(panel, day);
     });
     QTimer done;
     done.setInterval(10);
@@ -372,12 +378,7 @@ int cancel_run(int argc, char** argv, const fs::path& big)
     QTimer::singleShot(0, [&] {
         last = Clock::now();
         meter.start();
-        QMimeData dropped;
-        dropped.setUrls({QUrl::fromLocalFile(QString::fromStdString(big.string()))});
-        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(panel, &enter);
-        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(panel, &drop);
+        drop_folder(panel, big);
     });
     double cpu_start = 0;
     std::optional<Clock::time_point> ended;
