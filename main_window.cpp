@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QStringList>
 #include <QTimer>
 
@@ -59,9 +58,7 @@ void MainWindow::_setup_logger()
     if (reason.isEmpty()) return;
     app_log::error("log file not opened in {}: {}; settings and logs are not kept in this run", folder, reason);
     QTimer::singleShot(0, this, [this, folder, reason] {
-        auto* notice = new MessageBox(this, I18nMixin::translate("data_folder_not_writable") + QStringLiteral("\n\n") +
-                                                QDir::toNativeSeparators(folder) + QLatin1Char('\n') + reason);
-        notice->show();
+        MessageBox::show_write_failure(this, I18nMixin::translate("data_folder_not_writable"), folder, reason);
         app_log::info("the user is told that the data folder cannot be written");
     });
 }

@@ -1,6 +1,5 @@
 #include "settings/unsaved_settings_notice.h"
 
-#include <QDir>
 #include <QWidget>
 
 #include "common/i18n_extensions.h"
@@ -11,11 +10,8 @@ namespace clavory {
 MessageBox* show_unsaved_settings_notice(QWidget* window, const SettingsSaveResult& result)
 {
     if (result.saved() || !window) return nullptr;
-    auto* box = new MessageBox(window, I18nMixin::translate("setting_save_failed") + QStringLiteral("\n\n") +
-                                           QDir::toNativeSeparators(result.file) + QLatin1Char('\n') +
-                                           result.reason);
-    box->show();
-    return box;
+    return MessageBox::show_write_failure(window, I18nMixin::translate("setting_save_failed"), result.file,
+                                          result.reason);
 }
 
 }  // namespace clavory

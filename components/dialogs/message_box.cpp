@@ -1,5 +1,6 @@
 #include "components/dialogs/message_box.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -7,6 +8,15 @@
 #include "common/i18n_extensions.h"
 
 namespace clavory {
+
+MessageBox* MessageBox::show_write_failure(QWidget* window, const QString& text, const QString& path,
+                                           const QString& reason)
+{
+    auto* box = new MessageBox(window, text + QStringLiteral("\n\n") + QDir::toNativeSeparators(path) +
+                                           QLatin1Char('\n') + reason);
+    box->show();
+    return box;
+}
 
 MessageBox::MessageBox(QWidget* parent, const QString& text) : MaskDialog(parent)
 {

@@ -15,6 +15,12 @@ class MessageBox : public MaskDialog {
 public:
     MessageBox(QWidget* parent, const QString& text);
 
+    // Shows over `window` that a file or folder could not be written: `text`,
+    // then the path (in the system's separators) and the system's reason, each
+    // on a line of its own.
+    static MessageBox* show_write_failure(QWidget* window, const QString& text, const QString& path,
+                                          const QString& reason);
+
 private:
     void _set_style_sheet();
 };
