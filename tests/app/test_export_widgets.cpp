@@ -159,7 +159,7 @@ TEST_F(ProgressDialog, ALongFailureReasonWrapsInsideThePanel)
                                                               Qt::TextWordWrap | Qt::AlignLeft, label->text());
         EXPECT_LE(drawn.width(), label->width());
         EXPECT_LE(drawn.height(), label->height());
-        app_tests::save_screen(window.get(), QStringLiteral("export_progress_long_reason_") + row.name);
+        export_tests::save_screen(window.get(), QStringLiteral("export_progress_long_reason_") + row.name);
         dialog->close();
         app_tests::flush_deletions();
     }

@@ -801,7 +801,6 @@ TEST(BridgeClose, EndsTheExiftoolChildrenARunningImportWaitsOn)
     closing.start();
     bridge.close_library();
     EXPECT_LT(closing.elapsed(), 10000);
-    QTest::qWaitFor([&] { return finished; }, 5000);
-    EXPECT_TRUE(finished);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000)) << "the import's finish did not come";
     setExifToolProgram("");
 }
