@@ -47,9 +47,9 @@
 #include "export/functions_widget.h"
 #include "main_window.h"
 #include "media_fixtures.h"
+#include "program_process.h"
 #include "settings/settings_dialog.h"
 #include "settings/sync_settings_page.h"
-#include "start_up.h"
 
 namespace {
 
@@ -70,13 +70,6 @@ Probe& probe()
 {
     static Probe p;
     return p;
-}
-
-MainWindow* main_window()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<MainWindow*>(widget)) return window;
-    return nullptr;
 }
 
 void say(const char* text)
@@ -127,7 +120,7 @@ private:
     void step()
     {
         if (_busy || _done) return;
-        MainWindow* window = main_window();
+        MainWindow* window = app_tests::program_main_window();
         if (!window || !window->isVisible()) return;
         auto* panel = qobject_cast<AVListManager*>(window->app()->avlist);
         auto* bar = window->findChild<FunctionsWidget*>();
@@ -289,12 +282,7 @@ TEST(CloseOverDialogs, TheProgramEndsWithStatusZeroWhateverShowsOverTheWindow)
             QTemporaryDir home;
             const QString data = home.filePath(".local/share");
             ASSERT_TRUE(QDir().mkpath(data));
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("HOME", home.path());
-            env.insert("TMPDIR", home.path());  // its own single-instance mark
-            env.insert("QT_QPA_PLATFORM", "xcb");
-            for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "PROFILE", "profile"}) env.remove(name);
-            if (!env.contains("ASAN_OPTIONS")) env.insert("ASAN_OPTIONS", "detect_leaks=0");
+            QProcessEnvironment env = app_tests::program_environment(home.path(), "xcb");
             if (std::strcmp(scene, "failed-save box") == 0) {
                 ASSERT_TRUE(QDir().mkpath(data + "/sync_settings.json"));
             } else if (std::strcmp(scene, "data-folder box") == 0) {
@@ -345,15 +333,10 @@ TEST(CloseOverDialogs, TheProgramEndsWithStatusZeroWhateverShowsOverTheWindow)
 int main(int argc, char** argv)
 {
     // As the program: `<binary> --program-over-dialogs <scene> <clip> <export folder>`.
-    if (argc == 5 && std::strcmp(argv[1], "--program-over-dialogs") == 0) {
+    return app_tests::program_or_tests_main(argc, argv, "--program-over-dialogs", 3, [](char** arguments) {
         probe().active = true;
-        probe().scene = QString::fromLocal8Bit(argv[2]);
-        probe().clip = QString::fromLocal8Bit(argv[3]);
-        probe().export_folder = QString::fromLocal8Bit(argv[4]);
-        int program_argc = 1;
-        return run_clavory(program_argc, argv);
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+        probe().scene = QString::fromLocal8Bit(arguments[0]);
+        probe().clip = QString::fromLocal8Bit(arguments[1]);
+        probe().export_folder = QString::fromLocal8Bit(arguments[2]);
+    });
 }
