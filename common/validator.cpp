@@ -1,8 +1,8 @@
 #include "common/validator.h"
 
-#include <QStringView>
-
 namespace clavory {
+
+bool is_only_dots(QStringView name) { return !name.isEmpty() && name.count(u'.') == name.size(); }
 
 SpcicalCharacterValidator::SpcicalCharacterValidator(QObject* parent) : QValidator(parent) {}
 
@@ -18,8 +18,9 @@ QValidator::State SpcicalCharacterValidator::validate(QString& input, int&) cons
         }
         if (is_special_character(code)) return Invalid;
     }
-    // A name made only of dots would be a hidden file ("." gives "..aaf").
-    if (!text.isEmpty() && text.count(u'.') == text.size()) return Invalid;
+    // Only dots make no file name of their own, but the field must let them
+    // stand: they are the start of names such as ".take 1".
+    if (is_only_dots(text)) return Intermediate;
     return Acceptable;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The validator of export file names: refuses the characters Windows forbids in
 // file names, control characters, and emoji, pictographs and similar symbols,
-// wherever they stand.
+// wherever they stand; a name made only of dots can be typed on but is not yet
+// a name.
 
 #include <array>
 #include <utility>
 
+#include <QStringView>
 #include <QValidator>
 
 namespace clavory {
@@ -46,14 +48,19 @@ constexpr bool is_special_character(char32_t code)
     return false;
 }
 
+// True for a name of one or more dots and nothing else. Such a name is no file
+// name of its own: "." and ".aaf" give "..aaf", a hidden file. It cannot be
+// exported, yet it is how names such as ".take 1" begin.
+bool is_only_dots(QStringView name);
+
 class SpcicalCharacterValidator : public QValidator {
     Q_OBJECT
 public:
     explicit SpcicalCharacterValidator(QObject* parent = nullptr);
 
-    // Invalid when any code point of `input` is in the set or the text is made
-    // only of dots, else Acceptable (the empty text too); `input` and `pos` stay
-    // as they are.
+    // Invalid when any code point of `input` is in the set; Intermediate when
+    // the text is made only of dots, so that a name may begin with one; else
+    // Acceptable (the empty text too). `input` and `pos` stay as they are.
     State validate(QString& input, int& pos) const override;
 };
 

@@ -11,7 +11,6 @@
 
 #include "common/app_log.h"
 #include "common/managers/configuration_manager.h"
-#include "define/exiftool_reader.h"
 #include "vantor.h"
 
 namespace clavory {
@@ -139,10 +138,8 @@ void VantorWrapper::close_library()
 {
     // An export writes the library's result: it ends before the library goes.
     wait_for_exports();
-    // The exiftool children a running import waits on end first (signalled; this
-    // returns at once), so the workers finish their files at once.
-    terminateExifToolProcesses();
-    // The library joins its import workers; they only post to this object.
+    // The library ends the exiftool children its import waits on, then joins its
+    // import workers; they only post to this object.
     std::lock_guard lock(_library_mutex);
     _library.reset();
 }

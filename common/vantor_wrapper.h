@@ -101,10 +101,10 @@ public:
     ~VantorWrapper() override;
 
     // The end of the run, before anything the library's workers use goes: waits
-    // for the exports, ends the exiftool children a running import waits on, then
-    // releases the library, which stops the import and joins its workers (the
-    // import's finish still comes once). From then on every library call does
-    // nothing.
+    // for the exports, then releases the library, which ends the exiftool
+    // children its running import waits on (those of another bridge's library
+    // stay), stops the import and joins its workers (the import's finish still
+    // comes once). From then on every library call does nothing.
     void close_library();
 
     // Import. import_files returns at once; for each file read the bridge

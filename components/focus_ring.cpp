@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTextEdit>
 
 namespace clavory {
@@ -60,6 +61,19 @@ bool coming_back(Qt::FocusReason reason)
            reason == Qt::MenuBarFocusReason;
 }
 
+// A container that lays out every widget child itself: a splitter makes each
+// new child a pane. The ring is never one of its children.
+bool lays_out_children(const QWidget* widget) { return qobject_cast<const QSplitter*>(widget); }
+
+// The lowest ancestor of the control the ring may stand in: its parent, or for
+// a pane the nearest ancestor above the splitter. Null when there is none.
+QWidget* lowest_home(const QWidget* control)
+{
+    QWidget* home = control->parentWidget();
+    while (home && lays_out_children(home)) home = home->parentWidget();
+    return home;
+}
+
 }  // namespace
 
 class FocusRing::Watcher : public QObject {
@@ -93,7 +107,11 @@ public:
             if (ring) ring->_let_go();
             return;
         }
-        if (!ring) ring = new FocusRing(control);
+        if (!ring) {
+            QWidget* home = lowest_home(control);
+            if (!home) return;
+            ring = new FocusRing(home);
+        }
         ring->_follow(control);
     }
 
@@ -125,7 +143,7 @@ QWidget* FocusRing::marked()
     return installed->ring->_target;
 }
 
-FocusRing::FocusRing(QWidget* target) : QWidget(target->parentWidget())
+FocusRing::FocusRing(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -142,14 +160,16 @@ bool FocusRing::_round() const
 void FocusRing::_follow(QWidget* target)
 {
     _let_go();
-    QWidget* parent = target->parentWidget();
+    QWidget* parent = lowest_home(target);
     if (!parent) return;
     _target = target;
     const int reach = (_round() ? RoundGap : Gap) + Width;
-    // The nearest ancestor that has room for the ring all round the control.
+    // The nearest ancestor that has room for the ring all round the control,
+    // though never past a splitter: in a pane the pane clips the ring.
     const QRect around = target->rect().adjusted(-reach, -reach, reach, reach);
     while (!parent->isWindow() &&
-           !parent->rect().contains(QRect(target->mapTo(parent, around.topLeft()), around.size())))
+           !parent->rect().contains(QRect(target->mapTo(parent, around.topLeft()), around.size())) &&
+           !lays_out_children(parent->parentWidget()))
         parent = parent->parentWidget();
     if (parentWidget() != parent) setParent(parent);
     for (QWidget* widget = target; widget && widget != parent; widget = widget->parentWidget()) {

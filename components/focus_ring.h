@@ -14,6 +14,9 @@
 //
 // The ring is a child widget above the control, in the nearest ancestor that
 // has room for it; it lets the mouse through and follows the control's moves.
+// It is never a child of a splitter, which would make it a pane: in a pane it
+// stays in the pane, clipped there, and round a pane it stands above the
+// splitter.
 
 #include <QColor>
 #include <QPointer>
@@ -43,7 +46,7 @@ protected:
 
 private:
     class Watcher;
-    explicit FocusRing(QWidget* target);
+    explicit FocusRing(QWidget* parent);
 
     void _follow(QWidget* target);
     void _let_go();

@@ -185,6 +185,10 @@ void ExportAAFDialog::on_export()
         _info_bar_manager->show(QStringLiteral("file name can not be empty"), main_window);
         return;
     }
+    if (is_only_dots(name)) {
+        _info_bar_manager->show(translate("file_name_only_dots"), main_window);
+        return;
+    }
     if (_target.directory().isEmpty()) {
         _info_bar_manager->show(QStringLiteral("please choose directory"), main_window);
         return;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 #include "components/resource_picture.h"
@@ -21,22 +22,33 @@ namespace {
 // The reason with a break opportunity (a zero-width space) after each path or
 // name separator and within any stretch of 24 characters that has none, so a
 // long path or file name wraps inside the panel instead of being cut at its edge.
+// A character is a grapheme cluster, what a reader sees as one: a letter with its
+// combining marks, an emoji sequence joined by zero-width joiners. A break goes
+// only between two of them, never inside one. White space and a zero-width space
+// already in the text are breaks of their own and start the count again.
 QString breakable(const QString& text)
 {
     constexpr QChar zero_width_space(0x200B);
     constexpr int longest_stretch = 24;
+    const auto is_separator = [](QStringView cluster) {
+        if (cluster.size() != 1) return false;
+        const QChar c = cluster.front();
+        return c == u'/' || c == u'\\' || c == u'_' || c == u'-' || c == u'.';
+    };
     QString result;
     result.reserve(text.size() + text.size() / 8);
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
     int stretch = 0;
-    for (const QChar c : text) {
-        result.append(c);
-        if (c.isSpace() || c == zero_width_space) {
+    qsizetype start = 0;
+    for (qsizetype end = clusters.toNextBoundary(); end > start; end = clusters.toNextBoundary()) {
+        const QStringView cluster = QStringView(text).sliced(start, end - start);
+        start = end;
+        result.append(cluster);
+        if (cluster.front().isSpace() || cluster.front() == zero_width_space) {
             stretch = 0;
             continue;
         }
-        // A surrogate pair stays whole.
-        if (c.isHighSurrogate()) continue;
-        if (c == u'/' || c == u'\\' || c == u'_' || c == u'-' || c == u'.' || ++stretch >= longest_stretch) {
+        if (is_separator(cluster) || ++stretch >= longest_stretch) {
             result.append(zero_width_space);
             stretch = 0;
         }

@@ -477,6 +477,11 @@ void ExportXmlDialog::on_export()
         _toast_manager->show(QStringLiteral("file name can not be empty"), main_window);
         return;
     }
+    if (is_only_dots(file_name)) {
+        app_log::info("file name cant be only dots");
+        _toast_manager->show(translate("file_name_only_dots"), main_window);
+        return;
+    }
     if (_target.directory().isEmpty() || !QFileInfo::exists(_target.directory())) {
         app_log::error("wrong directory");
         _toast_manager->show(QStringLiteral("please choose directory"), main_window);

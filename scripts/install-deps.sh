@@ -13,6 +13,8 @@ PACKAGES=(
   libmpv-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   ffmpeg libimage-exiftool-perl libxml2-utils xvfb xauth x11-utils openssl
+  # the tests that speak to the X server: close requests, clicks through XTEST
+  libx11-dev libxtst-dev
   libgsf-1-dev libltc-dev locales
   # update packages (zip) are read with libarchive
   libarchive-dev

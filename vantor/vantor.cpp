@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "aafwriter/aaf_writer.h"
+#include "define/exiftool_reader.h"
 #include "define/log.h"
 #include "define/utils.h"
 #include "media_reader.h"
@@ -240,6 +241,12 @@ Vantor::~Vantor()
         importControl->facadeGone = true;
         ++importControl->cancelGeneration;
         importRunning = false;
+        // The exiftool children this facade's workers wait on end now (signalled, so this
+        // returns at once) and the workers finish their files at once; another facade's
+        // children are left alone.
+        lock.unlock();
+        terminateExifToolProcesses(this);
+        lock.lock();
         const uint64_t self = tlImportWorkerOf == this ? 1 : 0;
         importControl->workersDone.wait(lock, [&] { return importControl->liveWorkers <= self; });
         workers = std::move(importControl->threads);
@@ -428,6 +435,7 @@ void Vantor::importFilesAsync(const VectorString& filePaths, int firstFrameWidth
 void Vantor::importThreadTask(const std::shared_ptr<ImportBatch>& batch)
 {
     tlImportWorkerOf = this;
+    const ExifToolOwnerScope exiftoolOwner(this);
     const std::shared_ptr<ImportControl> control = batch->control;
 
     // Counts this worker off however the loop ends; the last worker of the batch calls the

@@ -57,8 +57,9 @@ class Vantor {
 public:
     // init sdk, with aafSDKPath , aafSDKPath: default is "" auto select url
     explicit Vantor(const std::string& aafSDKPath = "");
-    // Cancels a running import, waits for its workers and joins their threads (a worker
-    // whose callback destroys the facade is let go), then releases everything.
+    // Cancels a running import, ends the exiftool children its workers wait on, waits for
+    // the workers and joins their threads (a worker whose callback destroys the facade is
+    // let go), then releases everything.
     ~Vantor();
     Vantor(const Vantor&) = delete;
     Vantor& operator=(const Vantor&) = delete;

@@ -81,21 +81,22 @@ template <typename Model>
 SettingsSaveResult save_model(const QString& path, const Model& model, const char* name)
 {
     SettingsSaveResult result{path, {}};
-    bool written = false;
     try {
         const std::string text = settings_json_text(model.to_json());
         QSaveFile file(path);
-        written = file.open(QIODevice::WriteOnly) &&
-                  file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
-                  file.commit();
-        if (!written) result.reason = file.errorString();
+        const bool written =
+            file.open(QIODevice::WriteOnly) &&
+            file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
+            file.commit();
+        if (written) return result;
+        // A failure always has a reason, even where the system gave none.
+        result.reason = file.errorString().isEmpty() ? QStringLiteral("unknown error") : file.errorString();
+        app_log::error("save {} settings failed, {}: {}", name, path, result.reason);
     } catch (const std::exception& e) {
         result.reason = QString::fromStdString(e.what());
+        if (result.reason.isEmpty()) result.reason = QStringLiteral("unknown error");
+        app_log::error("save {} settings exception, {}: {}", name, result.reason, path);
     }
-    if (written) return result;
-    // A failure always has a reason, even where the system gave none.
-    if (result.reason.isEmpty()) result.reason = QStringLiteral("unknown error");
-    app_log::error("save {} settings exception, {}: {}", name, result.reason, path);
     return result;
 }
 
@@ -129,12 +130,13 @@ SettingsSaveResult ConfigurationManager::save_app_settings()
     return save_model(_app_settings_file, app_settings, "app");
 }
 
-void ConfigurationManager::reset_sync_settings()
+SettingsSaveResult ConfigurationManager::reset_sync_settings()
 {
     app_log::info("reset sync settings start");
     sync_settings = SyncSettings();
-    save();
+    SettingsSaveResult saved = save();
     app_log::info("reset sync settings end");
+    return saved;
 }
 
 }  // namespace clavory

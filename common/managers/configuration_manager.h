@@ -50,13 +50,14 @@ public:
 
     // Write a model to its file through a temporary file that replaces the old
     // one only when complete, so a failed write leaves the previous file whole.
-    // No folder is created. A failure is logged and answered; the model in
+    // No folder is created. A failure is logged, naming the file and the
+    // reason, and answered, for the caller to tell the user; the model in
     // memory stays as it is either way.
-    SettingsSaveResult save();
-    SettingsSaveResult save_app_settings();
+    [[nodiscard]] SettingsSaveResult save();
+    [[nodiscard]] SettingsSaveResult save_app_settings();
 
-    // Default sync settings, saved.
-    void reset_sync_settings();
+    // Default sync settings, saved; answered as save() answers.
+    [[nodiscard]] SettingsSaveResult reset_sync_settings();
 
     const QString& sync_settings_file() const { return _sync_settings_file; }
     const QString& app_settings_file() const { return _app_settings_file; }

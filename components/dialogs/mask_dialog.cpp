@@ -284,11 +284,27 @@ void MaskDialog::_set_tool_windows_aside()
 void MaskDialog::_bring_tool_windows_back(bool now)
 {
     if (_aside.isEmpty()) return;
-    const QList<AsideWindow> aside = std::exchange(_aside, {});
+    QList<AsideWindow> aside = std::exchange(_aside, {});
+    if (now) {
+        _return_aside(window(), this, std::move(aside));
+        return;
+    }
+    // Destroyed while showing, most often with its window, which is then half-way
+    // through deleting its children: nothing of the window is touched now. Once the
+    // event loop runs again a window that went has taken the windows put aside (its
+    // own children) with it, and nothing comes back; a window that stays gets them
+    // back, or hands them on to a dialog still showing over it.
+    QTimer::singleShot(0, qApp, [covered = QPointer<QWidget>(_watched_window), aside = std::move(aside)]() mutable {
+        if (covered) _return_aside(covered, nullptr, std::move(aside));
+    });
+}
+
+void MaskDialog::_return_aside(QWidget* covered, const MaskDialog* ending, QList<AsideWindow> aside)
+{
     // Another dialog still shows over the window: they come back with it.
-    if (QWidget* covered = window(); covered && covered != this) {
+    if (covered) {
         for (MaskDialog* other : covered->findChildren<MaskDialog*>()) {
-            if (other != this && !other->_closed && other->isVisible()) {
+            if (other != ending && !other->_closed && other->isVisible()) {
                 other->_aside += aside;
                 return;
             }
@@ -297,19 +313,12 @@ void MaskDialog::_bring_tool_windows_back(bool now)
     for (const AsideWindow& entry : aside) {
         QWidget* top = entry.window;
         if (!top) continue;
-        const QPoint position = entry.position;
-        const auto bring_back = [top, position] {
-            // Back where it stood, without taking the keyboard from the window.
-            const bool quiet = top->testAttribute(Qt::WA_ShowWithoutActivating);
-            top->setAttribute(Qt::WA_ShowWithoutActivating, true);
-            top->show();
-            top->move(position);
-            top->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
-        };
-        if (now)
-            bring_back();
-        else
-            QTimer::singleShot(0, top, bring_back);  // not at all when its window goes too
+        // Back where it stood, without taking the keyboard from the window.
+        const bool quiet = top->testAttribute(Qt::WA_ShowWithoutActivating);
+        top->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        top->show();
+        top->move(entry.position);
+        top->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
     }
 }
 
@@ -342,11 +351,11 @@ void MaskDialog::_end_showing(bool give_focus_back)
         DialogManager::instance().unregister(_registered_key, this);
         _registered = false;
     }
-    if (_watched_window) {
-        _watched_window->removeEventFilter(this);
-        _watched_window.clear();
-    }
     if (!_closed) _bring_tool_windows_back(give_focus_back);
+    // A destroyed dialog leaves its window alone, which may be going itself: the
+    // window forgets a filter that has gone by itself.
+    if (_watched_window && give_focus_back) _watched_window->removeEventFilter(this);
+    _watched_window.clear();
     _closed = true;
 }
 

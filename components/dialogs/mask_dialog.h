@@ -25,7 +25,8 @@
 //
 // While it shows, the program's tool windows over the same window (the clip
 // information window) are put aside, so that none stands over the panel; they
-// come back where they were when the dialog ends.
+// come back where they were when the dialog ends. A dialog destroyed with its
+// window brings nothing back.
 
 #include <QColor>
 #include <QDialog>
@@ -111,13 +112,17 @@ private:
     QWidget* _focus_return() const;
     void _set_tool_windows_aside();
     // Shows the windows put aside again, or hands them on to another dialog
-    // still showing over the window.
+    // still showing over the window: now when the dialog ends, and once the
+    // event loop runs again when it is destroyed while it shows.
     void _bring_tool_windows_back(bool now);
 
     struct AsideWindow {
         QPointer<QWidget> window;
         QPoint position;
     };
+    // Hands `aside` on to a dialog other than `ending` still showing over
+    // `covered`, else shows them again where they stood.
+    static void _return_aside(QWidget* covered, const MaskDialog* ending, QList<AsideWindow> aside);
 
     Qt::Alignment _content_alignment = Qt::AlignCenter;
     bool _closed = false;

@@ -959,5 +959,9 @@
         <source>setting_save_failed</source>
         <translation>The settings could not be saved and apply only until Clavory closes:</translation>
     </message>
+    <message>
+        <source>file_name_only_dots</source>
+        <translation>A file name cannot be made only of dots</translation>
+    </message>
 </context>
 </TS>

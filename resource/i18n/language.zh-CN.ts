@@ -956,5 +956,9 @@
         <source>setting_save_failed</source>
         <translation>设置未能保存，仅在本次运行中有效：</translation>
     </message>
+    <message>
+        <source>file_name_only_dots</source>
+        <translation>文件名不能只由点组成</translation>
+    </message>
 </context>
 </TS>

@@ -25,6 +25,7 @@ const char* const kKeys[] = {
     "player_file_cannot_play",
     "data_folder_not_writable",
     "setting_save_failed",
+    "file_name_only_dots",
     "navigation_bar_about_copyright",
     "navigation_bar_file",
     "navigation_bar_file_edit",

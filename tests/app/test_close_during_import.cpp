@@ -19,7 +19,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "app.h"
@@ -27,7 +26,7 @@
 #include "common/vantor_wrapper.h"
 #include "main_window.h"
 #include "media_fixtures.h"
-#include "start_up.h"
+#include "program_process.h"
 
 namespace {
 
@@ -49,19 +48,12 @@ Probe& probe()
     return p;
 }
 
-MainWindow* main_window()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<MainWindow*>(widget)) return window;
-    return nullptr;
-}
-
 // Runs as the program's Qt application is created; acts once its loop runs.
 void start_probe()
 {
     if (!probe().active) return;
     QTimer::singleShot(0, [] {
-        MainWindow* window = main_window();
+        MainWindow* window = app_tests::program_main_window();
         auto* panel = window ? qobject_cast<AVListManager*>(window->app()->avlist) : nullptr;
         if (!panel) {
             std::fputs("probe: no main window\n", stdout);
@@ -122,15 +114,8 @@ TEST(CloseDuringImport, TheProcessEndsWithStatusZeroSoonEveryTime)
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         QTemporaryDir home;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("TMPDIR", home.path());  // its own single-instance mark
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "PROFILE", "profile"}) env.remove(name);
-        // Leaks at exit are not this test's matter; a use after free still ends the run.
-        if (!env.contains("ASAN_OPTIONS")) env.insert("ASAN_OPTIONS", "detect_leaks=0");
         QProcess program;
-        program.setProcessEnvironment(env);
+        program.setProcessEnvironment(app_tests::program_environment(home.path(), "offscreen"));
         program.setWorkingDirectory(home.path());
         program.setProcessChannelMode(QProcess::SeparateChannels);
         program.start(QCoreApplication::applicationFilePath(),
@@ -164,14 +149,9 @@ TEST(CloseDuringImport, TheProcessEndsWithStatusZeroSoonEveryTime)
 int main(int argc, char** argv)
 {
     // As the program: `<binary> --program-closed-during-import <folder> <count>`.
-    if (argc == 4 && std::strcmp(argv[1], "--program-closed-during-import") == 0) {
+    return app_tests::program_or_tests_main(argc, argv, "--program-closed-during-import", 2, [](char** arguments) {
         probe().active = true;
-        probe().folder = QString::fromLocal8Bit(argv[2]);
-        probe().close_after = std::atoi(argv[3]);
-        int program_argc = 1;
-        return run_clavory(program_argc, argv);
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+        probe().folder = QString::fromLocal8Bit(arguments[0]);
+        probe().close_after = std::atoi(arguments[1]);
+    });
 }

@@ -2,9 +2,10 @@
 // (folder chosen with the folder button, a name typed, a target picked, Export
 // pressed) against the real library, with media made at test time and a real
 // sync: every written file validates, the progress dialog ends at 100 % only
-// on success, a failing save shows the failure state and leaves no file, OK
-// pressed mid-write still gives a complete file, and nothing else touches the
-// sync result while an export runs.
+// on success, a failing save shows the failure state and leaves no file, a
+// name made only of dots is refused with its notice, OK pressed mid-write
+// still gives a complete file, and nothing else touches the sync result while
+// an export runs.
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,11 @@
 #include <memory>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -320,6 +323,45 @@ TEST_F(ExportDialogs, XmlFormRefusesBadEntriesWithItsToasts)
     EXPECT_EQ(dialog->video_height_input->value(), 2160);
     EXPECT_TRUE(entries().isEmpty());
     dialog->close();
+}
+
+TEST_F(ExportDialogs, ANameMadeOnlyOfDotsIsRefusedWithItsNoticeAndNothingIsWritten)
+{
+    // The texts of the toasts made, whichever manager makes them: each is
+    // polished once as it shows, even over a window kept hidden.
+    struct ShownToasts : QObject {
+        QStringList texts;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Polish)
+                if (auto* toast = qobject_cast<Toast*>(watched)) texts.append(toast->content);
+            return false;
+        }
+    };
+    const auto refuses = [&](const char* which, auto* dialog) {
+        SCOPED_TRACE(which);
+        QPointer<MaskDialog> form(dialog);
+        dialog->show();
+        QLineEdit* name_field = dialog->target().file_name_input;
+        choose_folder_and_name(dialog, name_field, dialog->target().select_folder_button, "take");
+        // Pasted over the typed name.
+        QGuiApplication::clipboard()->setText(QStringLiteral(".."));
+        name_field->selectAll();
+        name_field->paste();
+        EXPECT_EQ(name_field->text(), "..");
+        ShownToasts toasts;
+        qApp->installEventFilter(&toasts);
+        const export_tests::Outcome outcome = press_export(dialog);
+        qApp->removeEventFilter(&toasts);
+        EXPECT_EQ(toasts.texts, QStringList{"A file name cannot be made only of dots"});
+        EXPECT_FALSE(outcome.seen);
+        EXPECT_FALSE(VantorWrapper::instance().is_exporting());
+        if (form) form->close();
+        app_tests::flush_deletions();
+    };
+    refuses("aaf", new ExportAAFDialog(window.get()));
+    refuses("xml", new ExportXmlDialog(window.get()));
+    EXPECT_TRUE(entries().isEmpty());
 }
 
 TEST_F(ExportDialogs, OkDuringTheWriteClosesBothAndTheFileIsStillComplete)

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 #include "app_test_support.h"
 #include "dialog_test_host.h"
@@ -110,6 +112,18 @@ TEST_F(ProgressDialog, ALongFailureReasonWrapsInsideThePanel)
         {"path", QStringLiteral("AAF export failed: cannot write ") + folder + folder +
                      QStringLiteral("/Day_014_synced.aaf (Permission denied)")},
         {"long_word", QStringLiteral("failed: ") + QString(160, QLatin1Char('x'))},
+        // Names whose characters are more than one code unit: a break must
+        // never part a letter from its marks nor an emoji sequence. The letters
+        // before a name put a count of code units off the characters' ends.
+        {"thai", QStringLiteral("cannot write /media/rushes/AB") + QStringLiteral("ที่นี่สำหรับ").repeated(12) +
+                     QStringLiteral(".aaf")},
+        {"acute_accents", QStringLiteral("cannot write /media/rushes/A") + QStringLiteral("e\u0301").repeated(80) +
+                              QStringLiteral(".aaf")},
+        {"stacked_marks", QStringLiteral("cannot write /media/rushes/A") +
+                              QStringLiteral("a\u0308\u0323").repeated(60) + QStringLiteral(".aaf")},
+        {"joined_emoji", QStringLiteral("cannot write /media/rushes/") +
+                             QString::fromUcs4(U"\U0001F469\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466").repeated(40) +
+                             QStringLiteral(".aaf")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -121,6 +135,20 @@ TEST_F(ProgressDialog, ALongFailureReasonWrapsInsideThePanel)
         EXPECT_EQ(dialog->failure_reason(), row.reason);
         auto* label = dialog->findChild<QLabel*>(QStringLiteral("reason"));
         ASSERT_TRUE(label);
+        // The label adds nothing but zero-width spaces, each where the reason
+        // itself has a boundary between two characters.
+        const QString shown = label->text();
+        EXPECT_EQ(QString(shown).remove(QChar(0x200B)), row.reason);
+        QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, row.reason);
+        std::vector<qsizetype> inside_a_character;
+        qsizetype inserted = 0;
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            if (shown[i] != QChar(0x200B)) continue;
+            const qsizetype at = i - inserted++;  // its place in the reason
+            boundaries.setPosition(at);
+            if (!boundaries.isAtBoundary()) inside_a_character.push_back(at);
+        }
+        EXPECT_EQ(inside_a_character, std::vector<qsizetype>{});
         // Once the panel is laid out with the reason: the label keeps its place
         // inside the panel, and the panel its place inside the window.
         QTRY_VERIFY(label->isVisible() && dialog->content->contentsRect().contains(label->geometry()));
@@ -131,7 +159,7 @@ TEST_F(ProgressDialog, ALongFailureReasonWrapsInsideThePanel)
                                                               Qt::TextWordWrap | Qt::AlignLeft, label->text());
         EXPECT_LE(drawn.width(), label->width());
         EXPECT_LE(drawn.height(), label->height());
-        app_tests::save_screen(window.get(), QStringLiteral("export_progress_long_reason_") + row.name);
+        export_tests::save_screen(window.get(), QStringLiteral("export_progress_long_reason_") + row.name);
         dialog->close();
         app_tests::flush_deletions();
     }

@@ -18,6 +18,7 @@
 #include "common/managers/dialog_manager.h"
 #include "components/dialogs/loading_dialog.h"
 #include "components/dialogs/mask_dialog.h"
+#include "components/dialogs/message_box.h"
 #include "components/dialogs/panel_shadow_effect.h"
 
 using clavory::DialogManager;
@@ -247,6 +248,57 @@ TEST(MaskDialog, AKeptShadowLooksAsThePlainOneAndIsBlurredOncePerPanelSize)
     plain->close();
     kept->close();
     flush_deletions();
+}
+
+// A tool window over the window (the clip information window) is put aside
+// while a dialog shows and handed on to the dialog still showing when that one
+// ends. A dialog destroyed with its window brings nothing back and touches
+// nothing of the window going; one destroyed alone gives them back.
+TEST(MaskDialog, ToolWindowsPutAsideGoWithTheirWindowOrComeBack)
+{
+    struct Row {
+        const char* name;
+        bool window_goes;  // else only the last dialog is destroyed
+    };
+    for (const Row row : {Row{"the window deleted under a handed-over message box", true},
+                          Row{"the message box destroyed alone", false}}) {
+        SCOPED_TRACE(row.name);
+        auto window = main_window();
+        auto* beneath = new QLabel(QStringLiteral("Beneath"), window.get());  // a child before the dialogs
+        beneath->show();
+        QPointer<QWidget> tool = new QWidget(window.get(), Qt::Tool);
+        tool->resize(200, 120);
+        tool->move(window->pos() + QPoint(300, 200));
+        tool->show();
+        const QPoint tool_at = tool->pos();
+
+        QPointer<ProbeDialog> settings = new ProbeDialog(window.get());
+        settings->show();
+        ASSERT_FALSE(tool->isVisible()) << "not put aside";
+        // As a settings save that fails: the box shows before the settings go.
+        QPointer<clavory::MessageBox> box = clavory::MessageBox::show_write_failure(
+            window.get(), QStringLiteral("The settings could not be saved"), QStringLiteral("/data/sync_settings.json"),
+            QStringLiteral("Is a directory"));
+        ASSERT_TRUE(box);
+        settings->close();
+        flush_deletions();
+        EXPECT_FALSE(tool->isVisible()) << "came back under the box";
+
+        if (row.window_goes) {
+            window.reset();
+            flush_deletions();
+            EXPECT_FALSE(box);
+            EXPECT_FALSE(tool);
+            EXPECT_FALSE(DialogManager::instance().has_dialog_show());
+            continue;
+        }
+        delete box.data();
+        EXPECT_FALSE(DialogManager::instance().has_dialog_show());
+        flush_deletions();
+        ASSERT_TRUE(tool);
+        EXPECT_TRUE(tool->isVisible());
+        EXPECT_EQ(tool->pos(), tool_at);
+    }
 }
 
 TEST(MaskDialog, NeedsAParent)

@@ -186,7 +186,7 @@ TEST_F(SyncSettingsPageTest, AFailedWriteKeepsTheOldFileAndStillReachesTheLibrar
     page->done_button->click();
     ASSERT_TRUE(QDir().rename(away, folder));
 
-    EXPECT_NE(log.text().find("save sync settings exception"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("save sync settings failed, "), std::string::npos) << log.text();
     EXPECT_EQ(read_all(manager.sync_settings_file()), stored_file) << "the old file stays whole";
     EXPECT_TRUE(VantorWrapper::instance().library_settings().autoReadAudioTC);
     EXPECT_TRUE(manager.sync_settings.audio_time_code_enabled());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QInputDevice>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <spdlog/sinks/ostream_sink.h>
@@ -39,6 +40,10 @@ inline QString test_settings_folder()
 inline QApplication& test_app()
 {
     test_settings_folder();
+    // A simulated key event makes Qt register a stand-in keyboard, which the
+    // application deletes as the program ends. The list of devices must then
+    // still be there, so it is made first and so outlives the application.
+    (void)QInputDevice::devices();
     static int argc = 1;
     static char name[] = "common_tests";
     static char* argv[] = {name, nullptr};

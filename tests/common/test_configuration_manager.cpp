@@ -243,8 +243,8 @@ TEST_F(SettingsFiles, AppSettingsArrayIsLoggedAndLanguageStaysAuto)
 TEST_F(SettingsFiles, SavedDefaultFileHasExactBytes)
 {
     ConfigurationManager manager(sync_path(), app_path());
-    manager.save();
-    manager.save_app_settings();
+    EXPECT_TRUE(manager.save().saved());
+    EXPECT_TRUE(manager.save_app_settings().saved());
     EXPECT_EQ(read_all(sync_path()), QByteArray(default_sync_file));
     EXPECT_EQ(read_all(app_path()), QByteArray(R"({"language": 0})"));
 }
@@ -258,8 +258,8 @@ TEST_F(SettingsFiles, SaveThenLoadGivesTheSavedModel)
         manager.sync_settings.set_mxf_import_audio_type(clavory::MXFImportAudioType::OneToFour);
         manager.sync_settings.set_shift_enabled(false);
         manager.app_settings.set_language(2);
-        manager.save();
-        manager.save_app_settings();
+        ASSERT_TRUE(manager.save().saved());
+        ASSERT_TRUE(manager.save_app_settings().saved());
 
         LogCapture log;
         ConfigurationManager reread(sync_path(), app_path());
@@ -273,7 +273,7 @@ TEST_F(SettingsFiles, SaveThenLoadGivesTheSavedModel)
     // Saving again replaces the file whole and leaves no temporary file beside it.
     write_all(sync_path(), "{\"broken");
     ConfigurationManager manager(sync_path(), app_path());
-    manager.save();
+    EXPECT_TRUE(manager.save().saved());
     EXPECT_EQ(read_all(sync_path()), QByteArray(default_sync_file));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
@@ -284,12 +284,16 @@ TEST_F(SettingsFiles, SaveIntoAMissingFolderIsLoggedAndCreatesNothing)
     ConfigurationManager manager(missing + "/sync_settings.json", missing + "/app_settings.json");
     LogCapture log;
     manager.sync_settings.set_prefix("Kept");
-    manager.save();
-    manager.save_app_settings();
+    const SettingsSaveResult sync = manager.save();
+    const SettingsSaveResult app = manager.save_app_settings();
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(starts_with(lines[0], "error save sync settings exception, ")) << lines[0];
-    EXPECT_TRUE(starts_with(lines[1], "error save app settings exception, ")) << lines[1];
+    // A plain write failure, named with the file and the system's reason.
+    EXPECT_EQ(lines[0], "error save sync settings failed, " + (missing + "/sync_settings.json: ").toStdString() +
+                            sync.reason.toStdString());
+    EXPECT_EQ(lines[1], "error save app settings failed, " + (missing + "/app_settings.json: ").toStdString() +
+                            app.reason.toStdString());
+    EXPECT_FALSE(sync.reason.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_EQ(manager.sync_settings.prefix(), "Kept");
 }
@@ -299,9 +303,11 @@ TEST_F(SettingsFiles, SaveBelowAFileIsLogged)
     write_all(folder.filePath("plain"), "x");
     ConfigurationManager manager(folder.filePath("plain/sync_settings.json"), app_path());
     LogCapture log;
-    manager.save();
+    EXPECT_FALSE(manager.save().saved());
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_TRUE(starts_with(log.lines()[0], "error save sync settings exception, "));
+    EXPECT_TRUE(starts_with(log.lines()[0], "error save sync settings failed, " +
+                                                folder.filePath("plain/sync_settings.json: ").toStdString()))
+        << log.lines()[0];
     EXPECT_EQ(read_all(folder.filePath("plain")), "x");
 }
 
@@ -345,10 +351,21 @@ TEST_F(SettingsFiles, ResetWritesDefaultsBetweenTwoInfoLines)
     ConfigurationManager manager(sync_path(), app_path());
     ASSERT_FALSE(manager.sync_settings == SyncSettings());
     LogCapture log;
-    manager.reset_sync_settings();
+    const SettingsSaveResult reset = manager.reset_sync_settings();
+    EXPECT_TRUE(reset.saved());
+    EXPECT_EQ(reset.file, sync_path());
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"info reset sync settings start", "info reset sync settings end"}));
     EXPECT_EQ(manager.sync_settings, SyncSettings());
     EXPECT_EQ(read_all(sync_path()), QByteArray(default_sync_file));
+
+    // A reset that cannot write answers why, as a save does; the defaults stay in force.
+    ASSERT_TRUE(QFile::remove(sync_path()));
+    ASSERT_TRUE(QDir().mkpath(sync_path()));
+    manager.sync_settings.set_prefix("X");
+    const SettingsSaveResult failed = manager.reset_sync_settings();
+    EXPECT_FALSE(failed.saved());
+    EXPECT_EQ(failed.file, sync_path());
+    EXPECT_EQ(manager.sync_settings, SyncSettings());
 }
 
 TEST(ConfigurationManagerInstance, IsCreatedOnceFromTheSettingsFolder)

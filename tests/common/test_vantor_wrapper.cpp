@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <signal.h>
+
 #include "common/managers/configuration_manager.h"
 #include "common/vantor_wrapper.h"
 #include "common_test_support.h"
@@ -761,8 +763,15 @@ TEST(MediaInfoMap, KeepsImportOrderThroughReplacementAndRemoval)
     EXPECT_FALSE(map.contains("/c"));
 }
 
+// A bridge with its own library, as a test makes one beside the program's.
+class OwnLibraryBridge : public VantorWrapper {
+public:
+    OwnLibraryBridge() = default;
+};
+
 // Last in the program: it closes the process's bridge. A running import's exiftool
-// child ends with the close, so the close does not wait out the child's time.
+// child ends with the close, so the close does not wait out the child's time; a
+// bridge made and dropped meanwhile leaves that child alone.
 TEST(BridgeClose, EndsTheExiftoolChildrenARunningImportWaitsOn)
 {
     common_tests::test_app();
@@ -770,15 +779,28 @@ TEST(BridgeClose, EndsTheExiftoolChildrenARunningImportWaitsOn)
     fixtures::TempDir dir;
     const std::string started = dir.file("started");
     const std::string program = dir.file("exiftool");
-    ASSERT_TRUE(fixtures::writeExecutable(program, "#!/bin/sh\n: > '" + started + "'\nexec sleep 30\n"));
+    // The shell's pid is the one the sleep keeps.
+    ASSERT_TRUE(fixtures::writeExecutable(program, "#!/bin/sh\necho $$ > '" + started + ".part'\nmv '" + started +
+                                                       ".part' '" + started + "'\nexec sleep 30\n"));
     setExifToolProgram(program);
     setExifToolTimeout(std::chrono::seconds(60));
     VantorWrapper& bridge = VantorWrapper::instance();
+    bool finished = false;
+    QObject::connect(&bridge, &VantorWrapper::import_finished, &bridge, [&] { finished = true; });
     bridge.import_files({media().cam_a});
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(QString::fromStdString(started)); }, 30000));
+    const pid_t child = std::stoi(fixtures::readFile(started));
+    ASSERT_GT(child, 0);
+
+    { OwnLibraryBridge other; }
+    QTest::qWait(200);
+    EXPECT_EQ(::kill(child, 0), 0) << "the other bridge's end ended this import's exiftool";
+    EXPECT_FALSE(finished);
+
     QElapsedTimer closing;
     closing.start();
     bridge.close_library();
     EXPECT_LT(closing.elapsed(), 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000)) << "the import's finish did not come";
     setExifToolProgram("");
 }

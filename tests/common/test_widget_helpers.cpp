@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include "common_test_support.h"
 #include "common/validator.h"
@@ -72,18 +73,33 @@ TEST(FileNameValidator, CodePointBoundaries)
     EXPECT_EQ(check(QString(QChar(0xD83D)) + ":"), QValidator::Invalid);  // a lone surrogate hides nothing
 }
 
-TEST(FileNameValidator, ANameMadeOnlyOfDotsIsRefused)
+TEST(FileNameValidator, ANameMadeOnlyOfDotsCanBeTypedOnButIsNotAcceptable)
 {
-    // Such a name gives a hidden file; dots among other characters are fine.
+    // Only dots name no file of their own ("." gives "..aaf"), but they begin
+    // names such as ".take 1"; dots among other characters are fine.
     const struct {
         const char* text;
-        bool refused;
-    } rows[] = {{".", true},      {"..", true},      {"....", true}, {"Day 1 . take", false},
-                {".a", false},    {"a.", false},     {"A001.v2", false}, {" .", false}};
+        QValidator::State state;
+    } rows[] = {
+        {".", QValidator::Intermediate},        {"..", QValidator::Intermediate},
+        {"...", QValidator::Intermediate},      {"....", QValidator::Intermediate},
+        {".take 1", QValidator::Acceptable},    {"take.1", QValidator::Acceptable},
+        {"a.", QValidator::Acceptable},         {"Day 1 . take", QValidator::Acceptable},
+        {".a", QValidator::Acceptable},         {"A001.v2", QValidator::Acceptable},
+        {" .", QValidator::Acceptable},         {"..:", QValidator::Invalid},
+    };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
-        EXPECT_EQ(check(QString::fromUtf8(row.text)), row.refused ? QValidator::Invalid : QValidator::Acceptable);
+        EXPECT_EQ(check(QString::fromUtf8(row.text)), row.state);
     }
+
+    // Typed key by key from an empty field, the name keeps its first dot.
+    common_tests::test_app();
+    QLineEdit edit;
+    edit.setValidator(new SpcicalCharacterValidator(&edit));
+    QTest::keyClicks(&edit, QStringLiteral(".take 1"));
+    EXPECT_EQ(edit.text(), ".take 1");
+    EXPECT_TRUE(edit.hasAcceptableInput());
 }
 
 TEST(FileNameValidator, LineEditRefusesTypedSpecialCharacters)
@@ -96,10 +112,12 @@ TEST(FileNameValidator, LineEditRefusesTypedSpecialCharacters)
     edit.insert(from_code_point(0x1F600));
     edit.insert("_01");
     EXPECT_EQ(edit.text(), "take_01");
-    // Nor can the whole name be typed over with a dot.
+    // A dot typed over the whole name stays, as the start of a new one, but
+    // is no name the field accepts.
     edit.selectAll();
     edit.insert(".");
-    EXPECT_EQ(edit.text(), "take_01");
+    EXPECT_EQ(edit.text(), ".");
+    EXPECT_FALSE(edit.hasAcceptableInput());
 }
 
 TEST(SetEnable, DimsDisabledWidgetsAndClearsEffects)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -222,6 +223,36 @@ TEST_F(ExifToolProcess, TerminateEndsRunningExiftools)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     for (int r : results) EXPECT_EQ(r, 0);
     EXPECT_TRUE(log.contains("EXIFTOOL_TERMINATED")) << log.text();
+}
+
+// One library's end leaves the exiftool children of another running.
+TEST_F(ExifToolProcess, AnOwnersTerminateEndsOnlyItsOwnChildren)
+{
+    setExifToolProgram(fake("exiftool", "exec sleep 30"));
+    const char mine = 0;  // two owners: their addresses are their names
+    const char theirs = 0;
+    std::vector<std::thread> imports;
+    std::vector<std::atomic<int>> results(3);
+    for (auto& r : results) r = -1;
+    for (size_t i = 0; i < results.size(); ++i)
+        imports.emplace_back([&, i] {
+            const ExifToolOwnerScope owner(i < 2 ? &mine : &theirs);
+            MediaFileInfo info;
+            results[i] = getFileInfoByExifTool("clip" + std::to_string(i) + ".mov", info);
+        });
+    std::this_thread::sleep_for(300ms);
+    const auto start = std::chrono::steady_clock::now();
+    terminateExifToolProcesses(&mine);
+    imports[0].join();
+    imports[1].join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_EQ(results[0], 0);
+    EXPECT_EQ(results[1], 0);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(results[2], -1) << "the other owner's exiftool was ended";
+    terminateExifToolProcesses(&theirs);
+    imports[2].join();
+    EXPECT_EQ(results[2], 0);
 }
 
 TEST_F(ExifToolProcess, ParallelRunsKeepTheirOwnOutput)

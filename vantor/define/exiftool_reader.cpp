@@ -48,19 +48,28 @@ Settings& settings()
     return s;
 }
 
-// Children still running (or exited but not yet reaped), with whether they were told to end.
-// A pid stays here until the thread that started it reaps it under the same lock, so a
-// terminate request can never signal a recycled pid.
-struct Children {
-    std::mutex mutex;
-    std::map<pid_t, bool> running;
+struct Child {
+    const void* owner = nullptr;  // whose import started it (see ExifToolOwnerScope)
+    bool terminated = false;      // told to end by a terminate request
 };
 
+// Children still running (or exited but not yet reaped). A pid stays here until the thread
+// that started it reaps it under the same lock, so a terminate request can never signal a
+// recycled pid.
+struct Children {
+    std::mutex mutex;
+    std::map<pid_t, Child> running;
+};
+
+// Never destroyed: an owner may end its children from a destructor that runs at the
+// process's exit, in whatever order the static objects go.
 Children& children()
 {
-    static Children c;
-    return c;
+    static Children* const c = new Children;
+    return *c;
 }
+
+thread_local const void* tlOwner = nullptr;
 
 bool isExecutableFile(const std::string& path)
 {
@@ -124,7 +133,7 @@ void killChild(pid_t pid, bool terminate)
     std::lock_guard lock(children().mutex);
     auto it = children().running.find(pid);
     if (it == children().running.end()) return;
-    if (terminate) it->second = true;
+    if (terminate) it->second.terminated = true;
     ::kill(pid, SIGKILL);
 }
 
@@ -137,7 +146,7 @@ bool reap(pid_t pid, Clock::time_point deadline, bool& timedOut)
             int status = 0;
             pid_t r = ::waitpid(pid, &status, WNOHANG);
             if (r == pid || (r < 0 && errno != EINTR)) {
-                bool terminated = children().running[pid];
+                const bool terminated = children().running[pid].terminated;
                 children().running.erase(pid);
                 return terminated;
             }
@@ -191,7 +200,7 @@ RunResult runProgram(const std::vector<std::string>& argv, std::chrono::millisec
         // Registered under the lock so a terminate request cannot miss a child just started.
         std::lock_guard lock(children().mutex);
         spawnError = ::posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
-        if (spawnError == 0) children().running[pid] = false;
+        if (spawnError == 0) children().running[pid] = Child{tlOwner, false};
     }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
@@ -353,14 +362,27 @@ std::string findExifTool()
     return {};
 }
 
-void terminateExifToolProcesses()
+namespace {
+
+void terminateChildren(bool everyOwner, const void* owner)
 {
     std::lock_guard lock(children().mutex);
-    for (auto& [pid, terminated] : children().running) {
-        terminated = true;
+    for (auto& [pid, child] : children().running) {
+        if (!everyOwner && child.owner != owner) continue;
+        child.terminated = true;
         ::kill(pid, SIGKILL);
     }
 }
+
+}  // namespace
+
+void terminateExifToolProcesses() { terminateChildren(true, nullptr); }
+
+void terminateExifToolProcesses(const void* owner) { terminateChildren(false, owner); }
+
+ExifToolOwnerScope::ExifToolOwnerScope(const void* owner) : previous(tlOwner) { tlOwner = owner; }
+
+ExifToolOwnerScope::~ExifToolOwnerScope() { tlOwner = previous; }
 
 void setExifToolProgram(const std::string& program)
 {

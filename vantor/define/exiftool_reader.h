@@ -22,9 +22,25 @@ void applyExifToolJson(const std::string& path, const std::string& output, Media
 // Empty when none is found.
 std::string findExifTool();
 
-// Ends every exiftool process still running (the application does so when its main
-// window closes). The waiting imports see the end of the output and carry on.
+// Ends every exiftool process still running (the application does so at its end). The
+// waiting imports see the end of the output and carry on.
 void terminateExifToolProcesses();
+// Ends only those started on a thread inside an ExifToolOwnerScope of `owner`.
+void terminateExifToolProcesses(const void* owner);
+
+// While it lives, the exiftool processes the calling thread starts belong to `owner`
+// (an import's workers name their library), so that one owner's end leaves the
+// children of another alone.
+class ExifToolOwnerScope {
+public:
+    explicit ExifToolOwnerScope(const void* owner);
+    ~ExifToolOwnerScope();
+    ExifToolOwnerScope(const ExifToolOwnerScope&) = delete;
+    ExifToolOwnerScope& operator=(const ExifToolOwnerScope&) = delete;
+
+private:
+    const void* previous;
+};
 
 // Overrides, mainly for tests: the program to run (empty = search as above) and the
 // time after which a running exiftool is killed (default 60 s).

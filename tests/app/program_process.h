@@ -1,0 +1,60 @@
+#pragma once
+// For the tests that run the whole program as main() runs it, in a process of
+// its own: the test program starts itself again, as the program, over a home
+// folder of the test's.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <cstring>
+#include <functional>
+
+#include "main_window.h"
+#include "start_up.h"
+
+namespace app_tests {
+
+// The environment of one run: its own data folder and single-instance mark
+// below `home`, the Qt platform `platform`, and none of the caller's data
+// folder and profiling settings. Leaks at exit are not these tests' matter; a
+// use after free still ends the run.
+inline QProcessEnvironment program_environment(const QString& home, const QString& platform)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("TMPDIR", home);
+    env.insert("QT_QPA_PLATFORM", platform);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "PROFILE", "profile"}) env.remove(name);
+    if (!env.contains("ASAN_OPTIONS")) env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    return env;
+}
+
+// The program's main window, once it has one.
+inline clavory::MainWindow* program_main_window()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<clavory::MainWindow*>(widget)) return window;
+    return nullptr;
+}
+
+// The test program's main. Started as `<binary> <flag> <arguments...>` (that many
+// of them), it hands the arguments to `take` and runs as the program; started
+// any other way it runs its tests.
+inline int program_or_tests_main(int argc, char** argv, const char* flag, int arguments,
+                                 const std::function<void(char** arguments)>& take)
+{
+    if (argc == 2 + arguments && std::strcmp(argv[1], flag) == 0) {
+        take(argv + 2);
+        int program_argc = 1;
+        return clavory::run_clavory(program_argc, argv);
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+}  // namespace app_tests
