@@ -36,7 +36,7 @@ bench: build
 # The folder is emptied first, so it holds only what the tests draw now.
 screens: build
 	@rm -rf $(BUILD)/screens
-	@cd $(BUILD) && LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24" ctest -L app -j $(JOBS) --output-on-failure >/dev/null \
+	@cd $(BUILD) && LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest -L app -j $(JOBS) --output-on-failure >/dev/null \
 		|| echo "some application tests failed: their pictures may be missing"
 	@echo "gallery: $(BUILD)/screens"; ls $(BUILD)/screens | head -50
 

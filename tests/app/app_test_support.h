@@ -23,6 +23,7 @@
 #include "resources.h"
 #include "tests/common/common_test_support.h"
 #include "window_look.h"
+#include "x_server.h"
 
 namespace app_tests {
 
@@ -109,11 +110,19 @@ inline QString save_in_window(QWidget* panel, const QString& name)
 // The same without a catalogue: every text is its translation key.
 #define CLAVORY_APP_TEST_MAIN_WITHOUT_CATALOGUE() CLAVORY_APP_TEST_MAIN_WITH(false)
 
-#define CLAVORY_APP_TEST_MAIN_WITH(english)                                                        \
+// The same on the X server, for the tests of what only a real window system
+// does (stacking, activation, input through the server, OpenGL): whatever
+// platform the caller's session names, or every test skipped without a server.
+#define CLAVORY_APP_X_TEST_MAIN() CLAVORY_APP_TEST_MAIN_ON(true, true)
+
+#define CLAVORY_APP_TEST_MAIN_WITH(english) CLAVORY_APP_TEST_MAIN_ON(english, false)
+
+#define CLAVORY_APP_TEST_MAIN_ON(english, on_x_server)                                             \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
         ::testing::InitGoogleTest(&argc, argv);                                                    \
         if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();                                    \
+        if ((on_x_server) && !x_server::use_or_skip_every_test()) return RUN_ALL_TESTS();          \
         app_tests::test_settings_folder();                                                         \
         clavory::register_resources();                                                             \
         QApplication app(argc, argv);                                                              \

@@ -1,6 +1,6 @@
 #pragma once
 // The program's own main window over the test bridge, for the tests of what
-// its player slot does: the window in English, active, with its App and the
+// its player slot does: the window in English, shown, with its App and the
 // App's playback manager at hand, and the window's keys.
 
 #include <memory>
@@ -25,14 +25,18 @@ struct AppWindowHost {
         bridge.forget();
     }
 
-    // Opens the window and waits until it is active; false when it never is.
+    // Opens the window and waits until it shows; false when it never does. It
+    // is asked to be the active window, and waited for as press() waits: on a
+    // display that other test programs share, one of their windows may keep
+    // the activation, and press() then reaches the window's shortcuts directly.
     bool open()
     {
         clavory::ConfigurationManager::instance().app_settings.set_language(
             clavory::LanguageManager::Language::English);
         window = std::make_unique<clavory::MainWindow>();
+        if (!QTest::qWaitForWindowExposed(window.get())) return false;
         window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window.get())) return false;
+        (void)QTest::qWaitForWindowActive(window.get(), 2000);
         app = window->app();
         manager = app ? app->player_manager : nullptr;
         return manager != nullptr;

@@ -50,6 +50,7 @@
 #include "program_process.h"
 #include "settings/settings_dialog.h"
 #include "settings/sync_settings_page.h"
+#include "x_server.h"
 
 namespace {
 
@@ -268,7 +269,7 @@ QStringList crash_dumps(const QString& folder)
 TEST(CloseOverDialogs, TheProgramEndsWithStatusZeroWhateverShowsOverTheWindow)
 {
     if (!fixtures::haveProgram("ffmpeg")) GTEST_SKIP() << "needs ffmpeg";
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs the X display of the test runner";
+    if (const std::string missing = x_server::missing(); !missing.empty()) GTEST_SKIP() << missing;
     QTemporaryDir media;
     const QString clip = media.filePath("A001_C001.mov");
     ASSERT_TRUE(fixtures::makeCameraClip(clip.toStdString(), "10:00:00:00"));

@@ -3,6 +3,8 @@
 // test's own TMPDIR keeps its copies apart from any other run on the machine.
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QUuid>
 #include <QSharedMemory>
@@ -13,6 +15,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
 
 #include <gtest/gtest.h>
 
@@ -67,11 +73,26 @@ protected:
         return QString::fromUtf8(copy->readLine()).trimmed();
     }
 
+    // Each copy ends as the program ends, its input closed, and takes its mark
+    // with it; only one that does not end is killed. A copy killed on purpose
+    // leaves its segment and the segment's lock behind (they outlive their
+    // processes here), keyed on files of this test's folder: they go with it.
     void TearDown() override
     {
         for (auto& copy : copies) {
-            copy->kill();
-            copy->waitForFinished(30000);
+            if (copy->state() == QProcess::NotRunning) continue;
+            copy->closeWriteChannel();
+            if (!copy->waitForFinished(30000)) {
+                ADD_FAILURE() << "a copy did not end when its input closed";
+                copy->kill();
+                copy->waitForFinished(30000);
+            }
+        }
+        for (const QString& name : QDir(temp.path()).entryList(QDir::Files | QDir::Hidden)) {
+            const key_t key = ::ftok(QFile::encodeName(temp.filePath(name)).constData(), 'Q');
+            if (key == -1) continue;
+            if (const int segment = ::shmget(key, 0, 0); segment != -1) ::shmctl(segment, IPC_RMID, nullptr);
+            if (const int semaphore = ::semget(key, 0, 0); semaphore != -1) ::semctl(semaphore, 0, IPC_RMID);
         }
     }
 

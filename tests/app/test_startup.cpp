@@ -92,7 +92,7 @@ class RealProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs the X display of the test runner";
+        if (const std::string missing = x_server::missing(); !missing.empty()) GTEST_SKIP() << missing;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
         env.insert("TMPDIR", home.path());  // keeps its single-instance mark apart from other runs

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QFile>
 #include <QInputDevice>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,11 +25,19 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 namespace common_tests {
 
 // The process's settings folder for the managers' instance(): a temporary
-// folder, set before any test can create the manager of the run.
+// folder, set before any test can create the manager of the run. The data
+// folder of the test mode (the log, the visitor's mark) lies below the home
+// folder, which the cases of every test program share: the process gets a
+// home of its own too, where the X server's cookie is still found.
 inline QString test_settings_folder()
 {
     static QTemporaryDir folder;
+    static QTemporaryDir home;
     static const bool pointed = [] {
+        const QByteArray real_home = qgetenv("HOME");
+        if (qEnvironmentVariableIsEmpty("XAUTHORITY") && !real_home.isEmpty())
+            qputenv("XAUTHORITY", real_home + "/.Xauthority");
+        qputenv("HOME", QFile::encodeName(home.path()));
         QStandardPaths::setTestModeEnabled(true);
         clavory::use_settings_folder(folder.path());
         return true;

@@ -9,8 +9,8 @@
 #include <QSurfaceFormat>
 
 #include <clocale>
-#include <cstdio>
-#include <cstdlib>
+
+#include "x_server.h"
 
 // `prepare` runs once the application exists, before the tests.
 inline int run_widget_tests(int argc, char **argv, bool needs_display, void (*prepare)() = nullptr)
@@ -20,15 +20,11 @@ inline int run_widget_tests(int argc, char **argv, bool needs_display, void (*pr
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
 
-    if (needs_display && !std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "These tests draw with OpenGL on an X display; run them under "
-                             "xvfb-run -a.\n");
-        return 1;
-    }
     // The OpenGL tests draw on the X display even when the shell asks every Qt
-    // program for the offscreen platform, whose backing store cannot flush GL widgets.
-    if (needs_display)
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // program for another platform (the offscreen one's backing store cannot
+    // flush GL widgets); with no X server they are skipped.
+    if (needs_display && !x_server::use_or_skip_every_test())
+        return RUN_ALL_TESTS();
 
     QSurfaceFormat format;
     format.setVersion(3, 3);

@@ -6,8 +6,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "define/log.h"
 
@@ -62,22 +60,6 @@ bool ffmpeg(const std::vector<std::string>& args)
 void startLog()
 {
     initLogger();
-}
-
-std::string logText()
-{
-    Log::flush();
-    std::ifstream in("logs/vantor.log", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int countLogLines(const std::string& text)
-{
-    std::istringstream in(logText());
-    int count = 0;
-    for (std::string line; std::getline(in, line);)
-        if (line.find(text) != std::string::npos) ++count;
-    return count;
 }
 
 bool writeFile(const std::filesystem::path& path, const std::string& bytes)

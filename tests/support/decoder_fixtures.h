@@ -1,6 +1,6 @@
 #pragma once
 // Helpers for the decoder tests: media made at test time with the ffmpeg program,
-// a scratch folder per test, and the library log's text.
+// a scratch folder per test, and the library log.
 
 #include <filesystem>
 #include <functional>
@@ -36,12 +36,9 @@ private:
 // "-y -nostdin -loglevel error" are put in front.
 bool ffmpeg(const std::vector<std::string>& args);
 
-// Starts the library log once (logs/vantor.log below the working directory).
+// Starts the library log once (logs/vantor.log below the working directory). What a
+// test logged is read back through fixtures::LogCapture.
 void startLog();
-// Everything the library logged so far (flushed first).
-std::string logText();
-// Number of lines of the log holding the text.
-int countLogLines(const std::string& text);
 
 // Writes bytes to a file.
 bool writeFile(const std::filesystem::path& path, const std::string& bytes);

@@ -321,4 +321,13 @@ std::string LogCapture::text() const
     return impl_->stream->str();
 }
 
+int LogCapture::countLines(std::string_view part) const
+{
+    std::istringstream in(text());
+    int count = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(part) != std::string::npos) ++count;
+    return count;
+}
+
 }  // namespace fixtures

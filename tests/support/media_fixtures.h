@@ -96,7 +96,9 @@ std::string box(std::string_view type, std::string_view payload);
 std::string box64(std::string_view type, std::string_view payload);
 std::string fullBox(std::string_view type, std::string_view payload);
 
-// Collects what the library logs while it lives (creates the library logger when needed).
+// Collects what the library logs in this process while it lives (creates the library
+// logger when needed). Tests read what they logged here, never the log file: the
+// cases of a program run side by side on one file, and it rotates.
 class LogCapture {
 public:
     LogCapture();
@@ -106,6 +108,8 @@ public:
 
     std::string text() const;
     bool contains(std::string_view part) const { return text().find(part) != std::string::npos; }
+    // How many of the captured lines hold the text.
+    int countLines(std::string_view part) const;
 
 private:
     struct Impl;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "decoder_fixtures.h"
+#include "media_fixtures.h"
 #include "define/audio_timecode.h"
 #include "ltc_signal.h"
 
@@ -242,18 +243,17 @@ TEST(LtcFailures, TooShortSignalsAndBadRatesGiveNothing)
     decoder_fixtures::startLog();
     const std::string oneSync = "one-sync-word has not 2 audioTC frame, calcute error!";
     const std::string zeroRate = "AUDIO_LTC_INVALID_SAMPLE_RATE path: zero-rate effectiveSampleRate: 0";
-    const int oneSyncBefore = decoder_fixtures::countLogLines(oneSync);
-    const int zeroRateBefore = decoder_fixtures::countLogLines(zeroRate);
+    const fixtures::LogCapture log;
     Spec spec;
     spec.seconds = 0.081;  // two frames: one sync word followed by 64 bits, no second sync
     MediaFileInfo info;
     info.frameRate = 25;
     EXPECT_TRUE(calculteAudioTC(oneChannel(spec), info, 48000, nullptr, -1, "one-sync-word").empty());
     EXPECT_TRUE(info.timeCode.audioTC.empty());
-    EXPECT_EQ(decoder_fixtures::countLogLines(oneSync), oneSyncBefore + 1);
+    EXPECT_EQ(log.countLines(oneSync), 1) << log.text();
 
     EXPECT_TRUE(calculteAudioTC(oneChannel(spec), info, 0, nullptr, -1, "zero-rate").empty());
-    EXPECT_EQ(decoder_fixtures::countLogLines(zeroRate), zeroRateBefore + 1);
+    EXPECT_EQ(log.countLines(zeroRate), 1) << log.text();
 
     // Silence carries no sync word.
     std::vector<std::vector<float>> silence{std::vector<float>(48000, 0.0f)};

@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "decoder_fixtures.h"
+#include "media_fixtures.h"
 #include "ffmpegDecoder/audio_track_reader.h"
 
 namespace fs = std::filesystem;
@@ -118,14 +119,14 @@ TEST_F(AudioTrackReadingTest, MissingStreamGivesADefaultEntry)
     Container c(dir / "stereo24.mov");
     const std::string line = "AUDIO_SAMPLE_RATE path: " + c.source.path +
                              " avStreamIndex: -1 uiTrackOrdinal: -1 fourCC:  codecID: -1 codecName: unknown channels: 0";
-    const int before = decoder_fixtures::countLogLines(line);
+    const fixtures::LogCapture log;
     const auto entries = c.read({7});
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].sampleType, AudioTrackSamples::None);
     EXPECT_EQ(entries[0].avStreamIndex, -1);
     EXPECT_EQ(entries[0].reason, "insufficient-observations");
     EXPECT_TRUE(entries[0].fallback);
-    EXPECT_EQ(decoder_fixtures::countLogLines(line), before + 1);
+    EXPECT_EQ(log.countLines(line), 1) << log.text();
     EXPECT_TRUE(c.read({}).empty());
 }
 
@@ -137,14 +138,14 @@ TEST_F(AudioTrackReadingTest, ChannelsTheStreamDidNotDeclareAreDroppedAndToldOnc
     av_channel_layout_uninit(&par->ch_layout);
     av_channel_layout_default(&par->ch_layout, 1);
     const std::string line = c.source.path + " stream->codecpar->ch_layout.nb_channels: 1  frame->ch_layout.nb_channels: 2";
-    const int before = decoder_fixtures::countLogLines(line);
+    const fixtures::LogCapture log;
     const auto entries = c.read(c.source.fileAudioStreams);
     ASSERT_EQ(entries.size(), 1u);
     ASSERT_TRUE(entries[0].samplesFloat);
     ASSERT_EQ(entries[0].samplesFloat->size(), 1u);
     // Reading ends with the first frame that had the extra channel.
     EXPECT_EQ((*entries[0].samplesFloat)[0].size(), 1024u);
-    EXPECT_EQ(decoder_fixtures::countLogLines(line), before + 1);
+    EXPECT_EQ(log.countLines(line), 1) << log.text();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -20,6 +21,50 @@ using namespace fixtures;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Started as a copy of this program from a folder of its own, the program prints
+// the exiftool its search finds there and ends before any test runs.
+constexpr const char* kPrintSearch = "VANTOR_TEST_PRINT_EXIFTOOL_SEARCH";
+[[maybe_unused]] const bool printsTheSearch = [] {
+    if (!std::getenv(kPrintSearch)) return false;
+    std::printf("exiftool search: %s\n", findExifTool().c_str());
+    std::fflush(stdout);
+    std::_Exit(0);
+}();
+
+// Every child's mark: a fake exiftool writes its process number into <dir>/<last argument>.pid
+// as it starts, so a test waits until each child runs before it ends them.
+std::string markingBody(const std::string& dir, const std::string& rest)
+{
+    return "for last; do :; done\necho $$ > '" + dir + "'/\"$last.part\" && mv '" + dir + "'/\"$last.part\" '" + dir +
+           "'/\"$last.pid\"\n" + rest;
+}
+
+// The process number each child wrote, waited for up to 60 s; 0 for one that never marked.
+std::vector<pid_t> waitForMarks(const std::string& dir, const std::vector<std::string>& names)
+{
+    std::vector<pid_t> pids(names.size(), 0);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    for (size_t i = 0; i < names.size(); ++i) {
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::string text = readFile(dir + "/" + names[i] + ".pid");
+            if (!text.empty()) {
+                pids[i] = static_cast<pid_t>(std::atoi(text.c_str()));
+                break;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    return pids;
+}
+
+// A child that runs still: neither gone nor ended and waiting to be collected.
+bool stillRunning(pid_t pid)
+{
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+}
 
 struct Camera {
     std::string manufacturer, modelName, serialNumber, file, fileCreationDate, rawFileCreationDate;
@@ -208,15 +253,17 @@ TEST_F(ExifToolProcess, AHangingExiftoolIsKilledAtTheTimeLimit)
 TEST_F(ExifToolProcess, TerminateEndsRunningExiftools)
 {
     LogCapture log;
-    setExifToolProgram(fake("exiftool", "exec sleep 30"));
+    setExifToolProgram(fake("exiftool", markingBody(dir.path(), "exec sleep 30")));
     std::vector<std::thread> imports;
     std::vector<int> results(3, -1);
+    std::vector<std::string> clips;
+    for (size_t i = 0; i < results.size(); ++i) clips.push_back("clip" + std::to_string(i) + ".mov");
     for (size_t i = 0; i < results.size(); ++i)
         imports.emplace_back([&, i] {
             MediaFileInfo info;
-            results[i] = getFileInfoByExifTool("clip" + std::to_string(i) + ".mov", info);
+            results[i] = getFileInfoByExifTool(clips[i], info);
         });
-    std::this_thread::sleep_for(300ms);
+    for (pid_t pid : waitForMarks(dir.path(), clips)) EXPECT_NE(pid, 0) << "an exiftool never started";
     const auto start = std::chrono::steady_clock::now();
     terminateExifToolProcesses();
     for (auto& t : imports) t.join();
@@ -228,19 +275,22 @@ TEST_F(ExifToolProcess, TerminateEndsRunningExiftools)
 // One library's end leaves the exiftool children of another running.
 TEST_F(ExifToolProcess, AnOwnersTerminateEndsOnlyItsOwnChildren)
 {
-    setExifToolProgram(fake("exiftool", "exec sleep 30"));
+    setExifToolProgram(fake("exiftool", markingBody(dir.path(), "exec sleep 30")));
     const char mine = 0;  // two owners: their addresses are their names
     const char theirs = 0;
     std::vector<std::thread> imports;
     std::vector<std::atomic<int>> results(3);
     for (auto& r : results) r = -1;
+    std::vector<std::string> clips;
+    for (size_t i = 0; i < results.size(); ++i) clips.push_back("clip" + std::to_string(i) + ".mov");
     for (size_t i = 0; i < results.size(); ++i)
         imports.emplace_back([&, i] {
             const ExifToolOwnerScope owner(i < 2 ? &mine : &theirs);
             MediaFileInfo info;
-            results[i] = getFileInfoByExifTool("clip" + std::to_string(i) + ".mov", info);
+            results[i] = getFileInfoByExifTool(clips[i], info);
         });
-    std::this_thread::sleep_for(300ms);
+    const std::vector<pid_t> pids = waitForMarks(dir.path(), clips);
+    for (pid_t pid : pids) EXPECT_NE(pid, 0) << "an exiftool never started";
     const auto start = std::chrono::steady_clock::now();
     terminateExifToolProcesses(&mine);
     imports[0].join();
@@ -248,8 +298,11 @@ TEST_F(ExifToolProcess, AnOwnersTerminateEndsOnlyItsOwnChildren)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     EXPECT_EQ(results[0], 0);
     EXPECT_EQ(results[1], 0);
+    // The terminate signals its children before it returns: the other owner's child
+    // still runs a while later, and its import still waits on it.
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(results[2], -1) << "the other owner's exiftool was ended";
+    EXPECT_TRUE(pids[2] != 0 && stillRunning(pids[2])) << "the other owner's exiftool was ended";
+    EXPECT_EQ(results[2], -1) << "the other owner's import ended";
     terminateExifToolProcesses(&theirs);
     imports[2].join();
     EXPECT_EQ(results[2], 0);
@@ -282,8 +335,6 @@ TEST_F(ExifToolProcess, MissingProgramIsAWarningAndNoMetadata)
 
     // The search never takes a program from the working directory, not even through a
     // relative PATH entry.
-    const std::string beside = executableDir() + "/exiftool/exiftool";
-    if (::access(beside.c_str(), F_OK) == 0) GTEST_SKIP() << "an exiftool is installed beside the test program";
     setExifToolProgram("");
     fake("exiftool", "echo '[]'");
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -296,24 +347,54 @@ TEST_F(ExifToolProcess, MissingProgramIsAWarningAndNoMetadata)
     const bool ran = getFileInfoByExifTool("clip.mov", info);
     ::setenv("PATH", oldPath.c_str(), 1);
     std::filesystem::current_path(oldDir);
-    // The test beside this one puts a program there for a moment, in a process of its own.
-    if (found == beside) GTEST_SKIP() << "an exiftool lay beside the test program meanwhile";
     EXPECT_EQ(found, "");
     EXPECT_FALSE(ran);
     EXPECT_TRUE(log.contains("EXIFTOOL_NOT_FOUND path=clip.mov")) << log.text();
 }
 
-TEST(ExifToolReal, ProgramBesideTheExecutableComesFirst)
+// The folder beside the test programs is shared by every test program of the build, so
+// the program is started again from a folder of its own, with an exiftool beside it.
+TEST(ExifToolSearch, ProgramBesideTheExecutableComesFirst)
 {
-    if (!haveProgram("exiftool")) GTEST_SKIP() << "exiftool not installed";
-    const std::filesystem::path folder = std::filesystem::path(executableDir()) / "exiftool";
-    if (std::filesystem::exists(folder)) GTEST_SKIP() << "an exiftool folder exists beside the test program";
-    std::filesystem::create_directory(folder);
-    // A link to the real program, so that another test running meanwhile still gets a working exiftool.
-    std::filesystem::create_symlink("/usr/bin/exiftool", folder / "exiftool");
-    const std::string found = findExifTool();
-    std::filesystem::remove_all(folder);
-    EXPECT_EQ(found, (folder / "exiftool").string());
+    TempDir dir;
+    namespace fs = std::filesystem;
+    // <dir>/bin/program, with the build's libraries where the program looks for them.
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const fs::path copy = fs::path(dir.path()) / "bin" / "program";
+    fs::create_directories(copy.parent_path());
+    fs::create_directory_symlink(self.parent_path().parent_path() / "lib", fs::path(dir.path()) / "lib");
+    std::error_code linked;
+    fs::create_hard_link(self, copy, linked);
+    if (linked) {
+        ASSERT_TRUE(fs::copy_file(self, copy)) << "copy of " << self;
+    }
+    // An exiftool in PATH is passed over for the one beside the program.
+    const fs::path onPath = fs::path(dir.path()) / "path";
+    const fs::path beside = copy.parent_path() / "exiftool" / "exiftool";
+    fs::create_directories(onPath);
+    fs::create_directories(beside.parent_path());
+    ASSERT_TRUE(writeExecutable((onPath / "exiftool").string(), "#!/bin/sh\necho '[]'\n"));
+    ASSERT_TRUE(writeExecutable(beside.string(), "#!/bin/sh\necho '[]'\n"));
+
+    // What the copy's search finds, with the folder of the other exiftool first in PATH.
+    const auto searchOfTheCopy = [&] {
+        const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ::setenv("PATH", (onPath.string() + ":" + oldPath).c_str(), 1);
+        ::setenv(kPrintSearch, "1", 1);
+        std::string output;
+        const int status = runProcess({copy.string()}, &output);
+        ::unsetenv(kPrintSearch);
+        ::setenv("PATH", oldPath.c_str(), 1);
+        EXPECT_EQ(status, 0) << output;
+        return output;
+    };
+    std::string output = searchOfTheCopy();
+    EXPECT_NE(output.find("exiftool search: " + beside.string() + "\n"), std::string::npos) << output;
+
+    // Without it, PATH is searched.
+    fs::remove(beside);
+    output = searchOfTheCopy();
+    EXPECT_NE(output.find("exiftool search: " + (onPath / "exiftool").string() + "\n"), std::string::npos) << output;
 }
 
 TEST(ExifToolReal, ReadsTheDatesOfAMovie)

@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "decoder_fixtures.h"
+#include "media_fixtures.h"
 #include "ffmpegDecoder/ffmpeg_decoder.h"
 #include "ffmpegDecoder/first_frame.h"
 
@@ -190,10 +191,10 @@ TEST_F(FirstFrameFileTest, AudioWithCoverArtIsAMovieWithItsPicture)
 TEST_F(FirstFrameFileTest, OnlyKeyFrameIsDrainedAtTheEndOfThePass)
 {
     const std::string line = file("one_key.mp4").string() + ", not found second key frame, use first key frame";
-    const int before = decoder_fixtures::countLogLines(line);
+    const fixtures::LogCapture log;
     const auto info = import("one_key.mp4");
     EXPECT_EQ(info->imageData.size(), 360u * 200u * 4u);
-    EXPECT_EQ(decoder_fixtures::countLogLines(line), before + 1);
+    EXPECT_EQ(log.countLines(line), 1) << log.text();
     const auto centre = pixel(*info, 180, 100);
     EXPECT_GT(centre[0] + centre[1] + centre[2], 0);
 }
@@ -217,23 +218,23 @@ TEST_F(FirstFrameFileTest, DisplayRotationTurnsThePicture)
 TEST_F(FirstFrameFileTest, FailedConversionLeavesAnEmptyImageOfTheCanvasSize)
 {
     const std::string warning = "VIDEO_THUMBNAIL_CONVERSION_FAILED path: " + file("flat.mp4").string();
-    const int before = decoder_fixtures::countLogLines(warning);
+    const fixtures::LogCapture log;
     const auto info = import("flat.mp4", 0, 200);
     EXPECT_TRUE(info->imageData.empty());
     EXPECT_EQ(info->imageWidth, 0);
     EXPECT_EQ(info->imageHeight, 200);
-    EXPECT_GT(decoder_fixtures::countLogLines(warning), before);
+    EXPECT_GT(log.countLines(warning), 0) << log.text();
 }
 
 TEST_F(FirstFrameFileTest, AudioOnlyFileHasNoPicture)
 {
     const std::string line = file("tone.wav").string() + ", not found second key frame";
-    const int before = decoder_fixtures::countLogLines(line);
+    const fixtures::LogCapture log;
     const auto info = import("tone.wav");
     EXPECT_TRUE(info->imageData.empty());
     EXPECT_EQ(info->imageWidth, 0);
     EXPECT_EQ(info->imageHeight, 0);
-    EXPECT_EQ(decoder_fixtures::countLogLines(line), before);
+    EXPECT_EQ(log.countLines(line), 0) << log.text();
 }
 
 }  // namespace

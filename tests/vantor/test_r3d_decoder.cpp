@@ -9,6 +9,7 @@
 #include <map>
 
 #include "decoder_fixtures.h"
+#include "media_fixtures.h"
 #include "r3dDecoder/r3d_decoder.h"
 #include "r3dDecoder/r3d_sdk.h"
 
@@ -296,19 +297,17 @@ TEST(R3dSdkLoading, BridgeComesOnlyFromAnAbsoluteR3dSdkPath)
         EXPECT_EQ(status, r3d::kStatusLibraryNotFound);
         EXPECT_NE(reason.find(r.reason), std::string::npos) << reason;
     }
-    // Test programs run side by side on one log: count only this process's line (its
-    // scratch folder names the process).
     const std::string unavailable = "R3D_SDK_UNAVAILABLE status: 1 reason: cannot load " + dir.string();
-    const int before = decoder_fixtures::countLogLines(unavailable);
+    const fixtures::LogCapture log;
     EXPECT_FALSE(R3dDecoder::Init());
-    EXPECT_EQ(decoder_fixtures::countLogLines(unavailable), before + 1);
+    EXPECT_EQ(log.countLines(unavailable), 1) << log.text();
     EXPECT_EQ(R3dDecoder::InitStatus(), r3d::kStatusLibraryNotFound);
 
     // A clip then fails with a reason in the log.
     auto info = std::make_shared<MediaFileInfo>();
     R3dDecoder decoder((dir / "A.R3D").string());
     EXPECT_EQ(decoder.getMediaFileInfo(info, 360, 200, false, MXFImportAudioType::All), -10001);
-    EXPECT_GE(decoder_fixtures::countLogLines("R3D_IMPORT_FAILED path: " + (dir / "A.R3D").string()), 1);
+    EXPECT_GE(log.countLines("R3D_IMPORT_FAILED path: " + (dir / "A.R3D").string()), 1) << log.text();
     R3dDecoder::UnInit();
     if (saved) setenv(r3d::kSdkPathVariable, old.c_str(), 1); else unsetenv(r3d::kSdkPathVariable);
     std::error_code ec;

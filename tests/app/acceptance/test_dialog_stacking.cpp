@@ -162,4 +162,4 @@ TEST(DialogStacking, TheOffsetDialogIsSeenOverAnOpenClipInformationWindow)
 
 }  // namespace
 
-CLAVORY_APP_TEST_MAIN()
+CLAVORY_APP_X_TEST_MAIN()

@@ -95,4 +95,4 @@ TEST(NoticeOverTheWindow, LeavesTheClickAndTheKeyToTheWindow)
 
 }  // namespace
 
-CLAVORY_APP_TEST_MAIN()
+CLAVORY_APP_X_TEST_MAIN()

@@ -86,6 +86,7 @@
 #include "track/tracks/tracks_composition.h"
 #include "userbits/user_bits_view.h"
 #include "userbits/user_bits_widget.h"
+#include "x_server.h"
 #include "xmeml_fixtures.h"
 
 using namespace clavory;
@@ -246,7 +247,6 @@ protected:
     {
         if (!fixtures::haveProgram("ffmpeg") || !fixtures::haveProgram("exiftool"))
             GTEST_SKIP() << "ffmpeg and exiftool are needed";
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs the X display of the test runner";
         ASSERT_TRUE(day.make());
         started = start_program(application_data_path(), instance_keys());
         ASSERT_TRUE(started.window);
@@ -691,6 +691,7 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    if (!x_server::use_or_skip_every_test()) return RUN_ALL_TESTS();
     static QTemporaryDir temporary;
     const bool second = qEnvironmentVariableIsSet(kSecondStart);
     data_folder() = second ? qEnvironmentVariable(kSecondStart) : temporary.path();

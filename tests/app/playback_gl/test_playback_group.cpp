@@ -145,19 +145,25 @@ TEST_F(GroupPlayback, PlayersStandWhereTheTimelinePutsThemAndPlayInStep)
     QString detail;
     EXPECT_TRUE(all_placed(5.0, kFrame, &detail)) << detail.toStdString();
 
-    // About a second of playing: the players stay within 100 ms of each other.
+    // Half a second of playing and more: the players stay within 100 ms of each
+    // other. A loaded machine stretches the time they take to get there, so the
+    // positions are taken until every player has played past 5.5 s.
     manager->toggle_play_pause();
-    QTest::qWait(1200);
     ASSERT_FALSE(manager->is_paused());
     QList<double> timeline;
     const QList<Player*> players = manager->players();
-    const auto positions = app_tests::own_positions(players);
-    for (int i = 0; i < players.size(); ++i)
-        if (players[i]->media_file && positions[i]) timeline << players[i]->media_file->timeline_position(*positions[i]);
-    ASSERT_EQ(timeline.size(), 3);
+    const auto played = [&] {
+        timeline.clear();
+        const auto positions = app_tests::own_positions(players);
+        for (int i = 0; i < players.size(); ++i)
+            if (players[i]->media_file && positions[i])
+                timeline << players[i]->media_file->timeline_position(*positions[i]);
+        return timeline.size() == 3 && *std::min_element(timeline.begin(), timeline.end()) > 5.5;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(played, kTimeoutMs)) << "the group never played past 5.5 s: " << timeline.size()
+                                                     << " players answered";
     const auto [low, high] = std::minmax_element(timeline.begin(), timeline.end());
     EXPECT_LT(*high - *low, 0.1) << *low << " to " << *high;
-    EXPECT_GT(*low, 5.5);  // it did play
     app_tests::save_screen(window.get(), "playback_group_video");
 
     // A paused seek after playing: the picture stands on its frame again, and

@@ -160,4 +160,4 @@ TEST_F(TrackPlayHead, MutingOneRowOrSoloingAnotherSilencesThatPlayer)
     EXPECT_EQ(changed.size(), 4);
 }
 
-CLAVORY_APP_TEST_MAIN()
+CLAVORY_APP_X_TEST_MAIN()
