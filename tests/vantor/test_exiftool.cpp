@@ -40,6 +40,14 @@ std::string markingBody(const std::string& dir, const std::string& rest)
            "'/\"$last.pid\"\n" + rest;
 }
 
+// clip0.mov, clip1.mov, ...: one clip for each import.
+std::vector<std::string> clipNames(size_t count)
+{
+    std::vector<std::string> names;
+    for (size_t i = 0; i < count; ++i) names.push_back("clip" + std::to_string(i) + ".mov");
+    return names;
+}
+
 // The process number each child wrote, waited for up to 60 s; 0 for one that never marked.
 std::vector<pid_t> waitForMarks(const std::string& dir, const std::vector<std::string>& names)
 {
@@ -256,8 +264,7 @@ TEST_F(ExifToolProcess, TerminateEndsRunningExiftools)
     setExifToolProgram(fake("exiftool", markingBody(dir.path(), "exec sleep 30")));
     std::vector<std::thread> imports;
     std::vector<int> results(3, -1);
-    std::vector<std::string> clips;
-    for (size_t i = 0; i < results.size(); ++i) clips.push_back("clip" + std::to_string(i) + ".mov");
+    const std::vector<std::string> clips = clipNames(results.size());
     for (size_t i = 0; i < results.size(); ++i)
         imports.emplace_back([&, i] {
             MediaFileInfo info;
@@ -281,8 +288,7 @@ TEST_F(ExifToolProcess, AnOwnersTerminateEndsOnlyItsOwnChildren)
     std::vector<std::thread> imports;
     std::vector<std::atomic<int>> results(3);
     for (auto& r : results) r = -1;
-    std::vector<std::string> clips;
-    for (size_t i = 0; i < results.size(); ++i) clips.push_back("clip" + std::to_string(i) + ".mov");
+    const std::vector<std::string> clips = clipNames(results.size());
     for (size_t i = 0; i < results.size(); ++i)
         imports.emplace_back([&, i] {
             const ExifToolOwnerScope owner(i < 2 ? &mine : &theirs);
