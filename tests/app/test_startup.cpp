@@ -24,6 +24,7 @@
 #include "app_test_support.h"
 #include "close_on_terminate.h"
 #include "pprof.h"
+#include "test_children.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ protected:
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(home.path());
         program.setProgram(QCoreApplication::applicationDirPath() + "/clavory");
+        test_children::end_with_this_process(program, SIGTERM);
     }
 
     void TearDown() override
