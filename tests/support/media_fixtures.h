@@ -42,8 +42,10 @@ inline constexpr const char* kHangUntilTheTestEnds =
     "exec setpriv --pdeathsig KILL sh -c '[ \"$(cut -d \" \" -f 4 /proc/$$/stat)\" = \"$1\" ] && exec sleep 30' "
     "sh \"$PPID\"";
 
-// Runs argv[0] (searched on PATH) with the arguments, stdin from /dev/null. Returns the
-// exit code, or -1 when it could not run. output, when given, receives stdout and stderr.
+// Runs argv[0] (searched on PATH) with the arguments, stdin from /dev/null; it ends with
+// the thread that runs it, and so with the test's process. Returns the exit code (127
+// for a program that is not found, as a shell does), or -1 when it could not run or did
+// not end by itself. output, when given, receives stdout and stderr.
 int runProcess(const std::vector<std::string>& argv, std::string* output = nullptr);
 
 bool haveProgram(const std::string& name);

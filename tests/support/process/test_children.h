@@ -14,8 +14,8 @@ namespace test_children {
 // Before `process` starts: its child is sent `signal` as soon as the thread that
 // starts it ends (the kernel's parent-death signal), and so, for a test's own
 // thread, the test's process. A copy of the program is sent SIGTERM, the
-// system's request to end, which it answers as the program does. A child that
-// finds this process already gone does not start.
+// system's request to end, which it answers as the program does; a tool is sent
+// SIGKILL. A child that finds this process already gone does not start.
 void end_with_this_process(QProcess& process, int signal);
 
 // In a copy of the program that a test started: once the test's process is gone,
