@@ -7,14 +7,17 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <csignal>
 #include <cstring>
 #include <functional>
 
 #include "main_window.h"
 #include "start_up.h"
+#include "test_children.h"
 
 namespace app_tests {
 
@@ -33,6 +36,15 @@ inline QProcessEnvironment program_environment(const QString& home, const QStrin
     return env;
 }
 
+// Starts this test program again as the program, `<binary> <flag> <arguments...>`,
+// in `process`: the copy is asked to end, as the system asks the program, when
+// the test's process ends, however that ends.
+inline void start_program(QProcess& process, const QString& flag, const QStringList& arguments)
+{
+    test_children::end_with_this_process(process, SIGTERM);
+    process.start(QCoreApplication::applicationFilePath(), QStringList{flag} + arguments);
+}
+
 // The program's main window, once it has one.
 inline clavory::MainWindow* program_main_window()
 {
@@ -42,13 +54,15 @@ inline clavory::MainWindow* program_main_window()
 }
 
 // The test program's main. Started as `<binary> <flag> <arguments...>` (that many
-// of them), it hands the arguments to `take` and runs as the program; started
+// of them), it hands the arguments to `take` and runs as the program, which
+// ends with the test's process that started it through start_program; started
 // any other way it runs its tests.
 inline int program_or_tests_main(int argc, char** argv, const char* flag, int arguments,
                                  const std::function<void(char** arguments)>& take)
 {
     if (argc == 2 + arguments && std::strcmp(argv[1], flag) == 0) {
         take(argv + 2);
+        test_children::end_when_orphaned();
         int program_argc = 1;
         return clavory::run_clavory(program_argc, argv);
     }

@@ -118,8 +118,8 @@ TEST(CloseDuringImport, TheProcessEndsWithStatusZeroSoonEveryTime)
         program.setProcessEnvironment(app_tests::program_environment(home.path(), "offscreen"));
         program.setWorkingDirectory(home.path());
         program.setProcessChannelMode(QProcess::SeparateChannels);
-        program.start(QCoreApplication::applicationFilePath(),
-                      {"--program-closed-during-import", media.path() + "/day", QString::number(kCloseAfter)});
+        app_tests::start_program(program, "--program-closed-during-import",
+                                 {media.path() + "/day", QString::number(kCloseAfter)});
         ASSERT_TRUE(program.waitForStarted(30000));
 
         QByteArray output;

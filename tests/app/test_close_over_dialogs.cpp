@@ -210,7 +210,42 @@ Q_COREAPP_STARTUP_FUNCTION(start_probe)
 
 // ------------------------------------------------------------ the test side
 
-// The top-level X window of process `pid` titled `title`, or 0.
+// Other programs share the display: a window of theirs may go between the walk's
+// listing and its question about it, and the error for it would end this whole
+// process through Xlib's default handler. While a trap lives, the errors of its
+// connection are passed over (the call that met one answers that it failed); any
+// other connection's go on to the handler that was there before.
+class XErrorTrap {
+public:
+    explicit XErrorTrap(Display* display) : _display(display)
+    {
+        XSync(_display, False);
+        _trap = this;
+        _previous = XSetErrorHandler(&XErrorTrap::handle);
+    }
+    ~XErrorTrap()
+    {
+        XSync(_display, False);  // the errors of every request made meanwhile
+        XSetErrorHandler(_previous);
+        _trap = nullptr;
+    }
+    XErrorTrap(const XErrorTrap&) = delete;
+    XErrorTrap& operator=(const XErrorTrap&) = delete;
+
+private:
+    static int handle(Display* display, XErrorEvent* error)
+    {
+        if (_trap && display == _trap->_display) return 0;
+        return _previous ? _previous(display, error) : 0;
+    }
+
+    static inline XErrorTrap* _trap = nullptr;
+    static inline XErrorHandler _previous = nullptr;
+    Display* _display;
+};
+
+// The top-level X window of process `pid` titled `title`, or 0. A window that
+// goes during the walk is not the one sought.
 Window find_window(Display* display, Window under, qint64 pid, const char* title)
 {
     Window root = 0, parent = 0;
@@ -242,17 +277,20 @@ bool send_close_request(qint64 pid)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return false;
-    const Window window = find_window(display, DefaultRootWindow(display), pid, "Clavory");
-    if (window) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &event);
-        XFlush(display);
+    Window window = 0;
+    {
+        const XErrorTrap trap(display);
+        window = find_window(display, DefaultRootWindow(display), pid, "Clavory");
+        if (window) {
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = window;
+            event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display, window, False, NoEventMask, &event);
+        }
     }
     XCloseDisplay(display);
     return window != 0;
@@ -297,8 +335,7 @@ TEST(CloseOverDialogs, TheProgramEndsWithStatusZeroWhateverShowsOverTheWindow)
             QProcess program;
             program.setProcessEnvironment(env);
             program.setWorkingDirectory(home.path());
-            program.start(QCoreApplication::applicationFilePath(),
-                          {"--program-over-dialogs", QString::fromLatin1(scene), clip, exports});
+            app_tests::start_program(program, "--program-over-dialogs", {QString::fromLatin1(scene), clip, exports});
             ASSERT_TRUE(program.waitForStarted(30000));
 
             QByteArray output;

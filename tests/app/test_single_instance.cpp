@@ -16,13 +16,10 @@
 #include <iostream>
 #include <string>
 
-#include <sys/ipc.h>
-#include <sys/sem.h>
-#include <sys/shm.h>
-
 #include <gtest/gtest.h>
 
 #include "single_instance.h"
+#include "test_children.h"
 
 namespace {
 
@@ -32,7 +29,8 @@ constexpr const char* kChildMode = "CLAVORY_GUARD_CHILD";
 constexpr const char* kChildKeys = "CLAVORY_GUARD_KEYS";
 
 // One copy: "first" and then it holds the mark until its input closes, or
-// "running" and it ends with status 0.
+// "running" and it ends with status 0. Its input closes when the test's process
+// ends, however that ends: the copy then ends as the program does, mark and all.
 int run_copy(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -88,12 +86,7 @@ protected:
                 copy->waitForFinished(30000);
             }
         }
-        for (const QString& name : QDir(temp.path()).entryList(QDir::Files | QDir::Hidden)) {
-            const key_t key = ::ftok(QFile::encodeName(temp.filePath(name)).constData(), 'Q');
-            if (key == -1) continue;
-            if (const int segment = ::shmget(key, 0, 0); segment != -1) ::shmctl(segment, IPC_RMID, nullptr);
-            if (const int semaphore = ::semget(key, 0, 0); semaphore != -1) ::semctl(semaphore, 0, IPC_RMID);
-        }
+        test_children::remove_qt_ipc_objects_in(QFile::encodeName(temp.path()).toStdString());
     }
 
     QTemporaryDir temp;

@@ -24,6 +24,7 @@
 #include "app_test_support.h"
 #include "close_on_terminate.h"
 #include "pprof.h"
+#include "test_children.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ protected:
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(home.path());
         program.setProgram(QCoreApplication::applicationDirPath() + "/clavory");
+        test_children::end_with_this_process(program, SIGTERM);
     }
 
     void TearDown() override
@@ -114,6 +116,7 @@ protected:
     static QString run(const QString& tool, const QStringList& arguments)
     {
         QProcess process;
+        test_children::end_with_this_process(process, SIGKILL);
         process.start(tool, arguments);
         process.waitForFinished(10000);
         return QString::fromUtf8(process.readAllStandardOutput());
@@ -249,6 +252,7 @@ protected:
     {
         const QString mount = "mount -t tmpfs -o ro tmpfs \"$1\" && exec \"$2\"";
         QProcess probe;
+        test_children::end_with_this_process(probe, SIGKILL);
         probe.start("unshare", {"-m", "sh", "-c", mount, "sh", folder, "/bin/true"});
         if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
             return false;

@@ -43,7 +43,9 @@ TEST(MediaLocale, CommaLocaleTurnsToPoint)
         // Not installed system-wide: compile it into the test's own folder.
         const std::string dir = std::filesystem::absolute("locales").string();
         std::filesystem::create_directories(dir);
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
+        // localedef ends with this process (the shell hands it its place).
+        const std::string command =
+            "exec setpriv --pdeathsig KILL -- localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
         if (std::system(command.c_str()) == 0) ::setenv("LOCPATH", dir.c_str(), 1);
         if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale available";
     }

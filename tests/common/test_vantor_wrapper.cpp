@@ -781,7 +781,7 @@ TEST(BridgeClose, EndsTheExiftoolChildrenARunningImportWaitsOn)
     const std::string program = dir.file("exiftool");
     // The shell's pid is the one the sleep keeps.
     ASSERT_TRUE(fixtures::writeExecutable(program, "#!/bin/sh\necho $$ > '" + started + ".part'\nmv '" + started +
-                                                       ".part' '" + started + "'\nexec sleep 30\n"));
+                                                       ".part' '" + started + "'\n" + fixtures::kHangUntilTheTestEnds + "\n"));
     setExifToolProgram(program);
     setExifToolTimeout(std::chrono::seconds(60));
     VantorWrapper& bridge = VantorWrapper::instance();

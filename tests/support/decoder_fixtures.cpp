@@ -1,15 +1,13 @@
 #include "decoder_fixtures.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 
 #include "define/log.h"
-
-extern char** environ;
+#include "media_fixtures.h"
 
 namespace decoder_fixtures {
 
@@ -45,16 +43,10 @@ std::filesystem::path LazyFixtures::get(const std::string& file)
 
 bool ffmpeg(const std::vector<std::string>& args)
 {
-    std::vector<std::string> all = {"ffmpeg", "-y", "-nostdin", "-hide_banner", "-loglevel", "error"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::string errors;
+    const bool made = fixtures::runFfmpeg(args, &errors);
+    if (!made) std::fputs(errors.c_str(), stderr);
+    return made;
 }
 
 void startLog()

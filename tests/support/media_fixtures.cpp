@@ -70,8 +70,12 @@ int runProcess(const std::vector<std::string>& argv, std::string* output)
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
 
+    // The tool ends with the thread that runs it, and so with the test's process,
+    // through the kernel's parent-death signal.
+    std::vector<std::string> bound{"setpriv", "--pdeathsig", "KILL", "--"};
+    bound.insert(bound.end(), argv.begin(), argv.end());
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : bound) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = -1;
     const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);

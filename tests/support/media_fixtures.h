@@ -34,9 +34,18 @@ bool writeFile(const std::string& path, std::string_view bytes);
 std::string readFile(const std::string& path);
 // Writes a shell-free executable script (text beginning with "#!") and marks it executable.
 bool writeExecutable(const std::string& path, std::string_view text);
+// The end of a fake tool's script that hangs: it sleeps for 30 s under the script's
+// process number, or until the thread that started it, and so the test's process,
+// is gone. A parent already gone before the death signal was asked for would send
+// none, so the sleep starts only under the parent the script began with.
+inline constexpr const char* kHangUntilTheTestEnds =
+    "exec setpriv --pdeathsig KILL sh -c '[ \"$(cut -d \" \" -f 4 /proc/$$/stat)\" = \"$1\" ] && exec sleep 30' "
+    "sh \"$PPID\"";
 
-// Runs argv[0] (searched on PATH) with the arguments, stdin from /dev/null. Returns the
-// exit code, or -1 when it could not run. output, when given, receives stdout and stderr.
+// Runs argv[0] (searched on PATH) with the arguments, stdin from /dev/null; it ends with
+// the thread that runs it, and so with the test's process. Returns the exit code (127
+// for a program that is not found, as a shell does), or -1 when it could not run or did
+// not end by itself. output, when given, receives stdout and stderr.
 int runProcess(const std::vector<std::string>& argv, std::string* output = nullptr);
 
 bool haveProgram(const std::string& name);

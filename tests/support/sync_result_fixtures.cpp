@@ -1,7 +1,6 @@
 #include "sync_result_fixtures.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
@@ -16,18 +15,6 @@
 namespace sync_fixtures {
 
 namespace {
-
-std::string shellQuote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
 
 // Marks the running test skipped, once however many documents it validates; the skip
 // only returns from here, so the test's other checks still run after it.
@@ -580,17 +567,10 @@ std::string formatDtdProblems(const std::string& dtdFile, const std::string& pat
         return {};
     }
     const std::string dtdPath = folder + "/" + dtdFile;
-    const std::string command =
-        "xmllint --noout --nonet --dtdvalid " + shellQuote(dtdPath) + " " + shellQuote(path) + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return "cannot run xmllint";
     std::string output;
-    std::array<char, 4096> buffer{};
-    size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    if (status != 0 && output.empty()) output = "xmllint failed with status " + std::to_string(status);
-    return status == 0 ? std::string() : output;
+    const int status = fixtures::runProcess({"xmllint", "--noout", "--nonet", "--dtdvalid", dtdPath, path}, &output);
+    if (status == 0) return {};
+    return output.empty() ? "xmllint failed with status " + std::to_string(status) : output;
 }
 
 ::testing::AssertionResult validAndLoaded(const std::string& path, const std::string& problems, const char* format,

@@ -249,7 +249,7 @@ TEST_F(ExifToolProcess, OutputDecidesTheResult)
 TEST_F(ExifToolProcess, AHangingExiftoolIsKilledAtTheTimeLimit)
 {
     LogCapture log;
-    setExifToolProgram(fake("exiftool", "echo '[{'; exec sleep 30"));
+    setExifToolProgram(fake("exiftool", std::string("echo '[{'; ") + kHangUntilTheTestEnds));
     setExifToolTimeout(300ms);
     MediaFileInfo info;
     const auto start = std::chrono::steady_clock::now();
@@ -261,7 +261,7 @@ TEST_F(ExifToolProcess, AHangingExiftoolIsKilledAtTheTimeLimit)
 TEST_F(ExifToolProcess, TerminateEndsRunningExiftools)
 {
     LogCapture log;
-    setExifToolProgram(fake("exiftool", markingBody(dir.path(), "exec sleep 30")));
+    setExifToolProgram(fake("exiftool", markingBody(dir.path(), kHangUntilTheTestEnds)));
     std::vector<std::thread> imports;
     std::vector<int> results(3, -1);
     const std::vector<std::string> clips = clipNames(results.size());
@@ -282,7 +282,7 @@ TEST_F(ExifToolProcess, TerminateEndsRunningExiftools)
 // One library's end leaves the exiftool children of another running.
 TEST_F(ExifToolProcess, AnOwnersTerminateEndsOnlyItsOwnChildren)
 {
-    setExifToolProgram(fake("exiftool", markingBody(dir.path(), "exec sleep 30")));
+    setExifToolProgram(fake("exiftool", markingBody(dir.path(), kHangUntilTheTestEnds)));
     const char mine = 0;  // two owners: their addresses are their names
     const char theirs = 0;
     std::vector<std::thread> imports;

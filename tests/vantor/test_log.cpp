@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -118,7 +119,12 @@ protected:
 TEST_F(LogFile, LineFormat)
 {
     const std::string mark = freshMarker("format-check");
-    const time_t before = std::time(nullptr);
+    // The bounds come from the clock the logger stamps its lines with, read as
+    // the line shows it (cut to the millisecond).
+    const auto nowMs = [] {
+        return std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now()).time_since_epoch().count();
+    };
+    const long long before = nowMs();
     const int infoLine = __LINE__ + 1;
     EXPECT_TRUE(LOG_INFO("{} value={} name={}", mark, 42, "A001.MOV"));
     const int warnLine = __LINE__ + 1;
@@ -127,7 +133,7 @@ TEST_F(LogFile, LineFormat)
     EXPECT_TRUE(LOG_ERROR("{} no arguments", mark));
     EXPECT_TRUE(Log::info(mark + " plain text {not a placeholder}"));
     Log::flush();
-    const time_t after = std::time(nullptr);
+    const long long after = nowMs();
 
     const auto lines = linesContaining(allLogText(), mark + " ");
     ASSERT_EQ(lines.size(), 4u);
@@ -158,7 +164,7 @@ TEST_F(LogFile, LineFormat)
         stamp.tm_min = std::stoi(m.str(5));
         stamp.tm_sec = std::stoi(m.str(6));
         stamp.tm_isdst = -1;
-        const time_t when = std::mktime(&stamp);
+        const long long when = static_cast<long long>(std::mktime(&stamp)) * 1000 + std::stoi(m.str(7));
         EXPECT_GE(when, before);
         EXPECT_LE(when, after);
     }

@@ -195,6 +195,14 @@ TEST(UtilsChannels, IsAudioChannelMuted)
     EXPECT_FALSE(IsAudioChannelMuted(t, 1));  // 0 means no channel
 }
 
+// Whole seconds of the real-time clock `clock`.
+static time_t wallSeconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return now.tv_sec;
+}
+
 class FileBaseInfo : public testing::Test {
 protected:
     void SetUp() override
@@ -213,15 +221,18 @@ protected:
 
 TEST_F(FileBaseInfo, FillsNamePathDateAndSize)
 {
+    // The file system stamps a new file from the kernel's tick clock, or from the
+    // precise clock: no earlier than the tick clock before the file is made, and
+    // no later than the precise clock once it is read.
+    const time_t before = wallSeconds(CLOCK_REALTIME_COARSE);
     const fs::path file = dir_ / "A001 Scène.wav";
     std::ofstream(file, std::ios::binary) << std::string(1234, 'x');
 
-    const time_t before = std::time(nullptr);
     MediaFileInfo info;
     testing::internal::CaptureStdout();
     EXPECT_TRUE(DecoderBase::fillFileBaseInfo(file.string(), info));
     const std::string printed = testing::internal::GetCapturedStdout();
-    const time_t after = std::time(nullptr);
+    const time_t after = wallSeconds(CLOCK_REALTIME);
 
     EXPECT_EQ(info.file, "A001 Scène.wav");
     EXPECT_EQ(info.sourceURL, file.string());
@@ -241,8 +252,8 @@ TEST_F(FileBaseInfo, FillsNamePathDateAndSize)
     utc.tm_year -= 1900;
     utc.tm_mon -= 1;
     const time_t created = timegm(&utc);
-    EXPECT_GE(created, before - 5);
-    EXPECT_LE(created, after + 1);
+    EXPECT_GE(created, before);
+    EXPECT_LE(created, after);
 }
 
 TEST_F(FileBaseInfo, MissingFileLeavesDateEmptyAndRawUntouched)

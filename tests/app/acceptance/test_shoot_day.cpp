@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -48,6 +49,7 @@
 #include "avlist/av_list_manager.h"
 #include "avlist/clip_thumbnail.h"
 #include "avlist/import_loading_dialog.h"
+#include "close_on_terminate.h"
 #include "common/managers/configuration_manager.h"
 #include "common/managers/dialog_manager.h"
 #include "common/managers/language_manager.h"
@@ -80,6 +82,7 @@
 #include "settings/settings_dialog.h"
 #include "settings/sync_settings_page.h"
 #include "start_up.h"
+#include "test_children.h"
 #include "track/track_container/track_container.h"
 #include "track/tracks/buttons_list_widget.h"
 #include "track/tracks/tracks_list_widget.h"
@@ -632,6 +635,7 @@ void ShootDayTest::start_again()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kSecondStart), data_folder());
     child.setProcessEnvironment(env);
+    test_children::end_with_this_process(child, SIGTERM);
     child.start(QCoreApplication::applicationFilePath(), {});
     ASSERT_TRUE(child.waitForFinished(kWaitMs));
     const QString err = QString::fromUtf8(child.readAllStandardError());
@@ -666,8 +670,11 @@ TEST_F(ShootDayTest, FromTheDropToTheSecondStart)
 // report of what it came up with, one picture, the end.
 int second_start()
 {
+    test_children::end_when_orphaned();
+    CloseOnTerminate close_on_terminate;
     StartedProgram program = start_program(application_data_path(), instance_keys());
     if (!program.window) return 2;
+    close_on_terminate.watch(program.window.get());
     if (!QTest::qWaitForWindowExposed(program.window.get())) return 3;
     QCoreApplication::processEvents();
     auto* bar = qobject_cast<FunctionsWidget*>(program.window->app()->function_bar);

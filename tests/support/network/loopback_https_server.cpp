@@ -7,6 +7,10 @@
 #include <QSslSocket>
 #include <QTest>
 
+#include <csignal>
+
+#include "process/test_children.h"
+
 namespace test_support {
 
 namespace {
@@ -53,6 +57,7 @@ bool LoopbackHttpsServer::start()
     const QString cert_path = _folder.filePath(QStringLiteral("cert.pem"));
     QProcess openssl;
     openssl.setProcessChannelMode(QProcess::MergedChannels);
+    test_children::end_with_this_process(openssl, SIGKILL);
     openssl.start(QStringLiteral("openssl"),
                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
