@@ -3,7 +3,6 @@
 // test's own TMPDIR keeps its copies apart from any other run on the machine.
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QUuid>
