@@ -15,11 +15,13 @@ class CloseOnTerminate : public QObject {
     Q_OBJECT
 
 public:
-    // Installs the signal handlers for the life of the object (one at a time).
-    // Made before the window, so that a request that comes as the window first
-    // shows waits for the event loop instead of killing the program: until
-    // `watch` names the window, a request ends every running event loop (the
-    // "already running" warning's, say).
+    // Takes the requests for the life of the object (one at a time) from a
+    // descriptor, once the event loop runs. They are held, never acted on by the
+    // system: in every thread after `set_up_process`, in the calling thread in
+    // any case. A request that came before, as the window first shows, waits
+    // for the event loop; one that comes after, as the program ends, is
+    // answered by that end. Until `watch` names the window, a request ends
+    // every running event loop (the "already running" warning's, say).
     explicit CloseOnTerminate(QWidget* window = nullptr);
     ~CloseOnTerminate() override;
 
@@ -29,6 +31,7 @@ private:
     void on_signal();
 
     QPointer<QWidget> _window;
+    int _requests = -1;
     QSocketNotifier* _notifier = nullptr;
 };
 

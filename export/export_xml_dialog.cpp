@@ -36,6 +36,7 @@
 #include "export/export_run_notifier.h"
 #include "export/fcpxml_export.h"
 #include "export/multi_selection_combox.h"
+#include "process_setup.h"
 
 namespace clavory {
 
@@ -68,7 +69,10 @@ void open_final_cut_pro(const QString& path)
     const QStringList entries = QDir(QStringLiteral("/Applications")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     const QStringList found = entries.filter(QStringLiteral("Final Cut Pro"), Qt::CaseSensitive);
     if (found.isEmpty()) return;
-    QProcess::execute(QStringLiteral("open"), {QDir(QStringLiteral("/Applications")).filePath(found.first()), path});
+    QProcess open;
+    open.setChildProcessModifier(reset_child_signals);
+    open.start(QStringLiteral("open"), {QDir(QStringLiteral("/Applications")).filePath(found.first()), path});
+    open.waitForFinished(-1);
 }
 
 void run_xml_export(const std::shared_ptr<ExportRunNotifier>& notifier, XmlRun run)

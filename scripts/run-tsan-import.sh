@@ -16,4 +16,4 @@ cmake -S "$root" -B "$root/$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
 cmake --build "$root/$build" -j "$(nproc)" --target "${targets[@]}"
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan-qt.supp}
 cd "$root/$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600 -R '^(FacadeImport|FacadeEdits|FacadeExports|FacadeMedia|LinkGroups|Removal|SyncGroups|IntervalLayout|TimecodeLayout|AudioLanes|IffyFiles|GroupTracks|SyncReference|SpecialFiles|UndecodableSound|AafExportFailures|HostileFolder|BridgeWithLibrary|BridgeWhileExporting|Bridge|GuiCallQueue|ExportDialogs|ProgressDialog|ScriptedExports)\.'
+bash "$root/scripts/with-run-folder.sh" ctest --output-on-failure -j "$(nproc)" --timeout 600 -R '^(FacadeImport|FacadeEdits|FacadeExports|FacadeMedia|LinkGroups|Removal|SyncGroups|IntervalLayout|TimecodeLayout|AudioLanes|IffyFiles|GroupTracks|SyncReference|SpecialFiles|UndecodableSound|AafExportFailures|HostileFolder|BridgeWithLibrary|BridgeWhileExporting|Bridge|GuiCallQueue|ExportDialogs|ProgressDialog|ScriptedExports)\.'

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "main_window.h"
+#include "process_setup.h"
 #include "start_up.h"
 #include "test_children.h"
 
@@ -56,11 +57,13 @@ inline clavory::MainWindow* program_main_window()
 // The test program's main. Started as `<binary> <flag> <arguments...>` (that many
 // of them), it hands the arguments to `take` and runs as the program, which
 // ends with the test's process that started it through start_program; started
-// any other way it runs its tests.
+// any other way it runs its tests. As the program, it first sets up its process
+// as main does.
 inline int program_or_tests_main(int argc, char** argv, const char* flag, int arguments,
                                  const std::function<void(char** arguments)>& take)
 {
     if (argc == 2 + arguments && std::strcmp(argv[1], flag) == 0) {
+        clavory::set_up_process();
         take(argv + 2);
         test_children::end_when_orphaned();
         int program_argc = 1;

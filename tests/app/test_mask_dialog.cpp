@@ -2,9 +2,11 @@
 // dialogs on every way a dialog can end.
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -304,6 +306,11 @@ TEST(MaskDialog, ToolWindowsPutAsideGoWithTheirWindowOrComeBack)
 TEST(MaskDialog, NeedsAParent)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs this program afresh and dies before its temporary folders
+    // could go: they lie in one of the test's, which goes with the test.
+    QTemporaryDir child_temporary;
+    const QByteArray temporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(child_temporary.path()));
     // A debug build stops at the caller's error; a release build still shows and
     // ends the dialog cleanly, only without covering anything.
     EXPECT_DEBUG_DEATH(
@@ -317,6 +324,10 @@ TEST(MaskDialog, NeedsAParent)
             EXPECT_FALSE(orphan);
         },
         "needs the window it covers");
+    if (temporary.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", temporary);
 }
 
 }  // namespace

@@ -30,8 +30,11 @@ constexpr const char* kChildKeys = "CLAVORY_GUARD_KEYS";
 // One copy: "first" and then it holds the mark until its input closes, or
 // "running" and it ends with status 0. Its input closes when the test's process
 // ends, however that ends: the copy then ends as the program does, mark and all.
+// A line it writes after that goes nowhere, as the program's notices do, and
+// costs the copy nothing.
 int run_copy(int argc, char** argv)
 {
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     const QString suffix = qEnvironmentVariable(kChildKeys);
     const clavory::InstanceKeys keys{QStringLiteral("clavory.test.app.") + suffix,

@@ -18,12 +18,15 @@
 #include <QWidget>
 
 #include <csignal>
+#include <pthread.h>
+#include <utility>
 #include <sys/stat.h>
 #include <stdexcept>
 
 #include "app_test_support.h"
 #include "close_on_terminate.h"
 #include "pprof.h"
+#include "process_setup.h"
 #include "test_children.h"
 
 namespace {
@@ -89,6 +92,70 @@ TEST(TerminationRequest, ClosesTheWindowOrEndsTheLoopsWithoutOne)
     EXPECT_EQ(loop.exec(), 0) << "the request did not end the loop";
 }
 
+// The signal masks of /proc/<pid>/status that a process's `SigBlk` and `SigIgn`
+// lines give, as the text `status` holds them.
+std::pair<quint64, quint64> held_and_ignored(const QString& status)
+{
+    static const QRegularExpression line(R"(^Sig(Blk|Ign):\s*([0-9a-f]+)$)", QRegularExpression::MultilineOption);
+    std::pair<quint64, quint64> masks{~0ull, ~0ull};
+    for (auto it = line.globalMatch(status); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        (match.captured(1) == "Blk" ? masks.first : masks.second) = match.captured(2).toULongLong(nullptr, 16);
+    }
+    return masks;
+}
+
+constexpr quint64 bit(int signal) { return 1ull << (signal - 1); }
+
+// The program holds the termination requests and ignores SIGPIPE; a child it
+// starts has the signals of a new process, whether it starts through fork (the
+// URL opener's and the updater's) or as a QProcess with the program's modifier.
+TEST(ProcessSetUp, ChildrenStartWithTheSignalsOfANewProcess)
+{
+    QTemporaryDir folder;
+    const QString detached_status = folder.filePath("detached");
+    set_up_process();
+    QFile own("/proc/self/status");
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    const auto [held, ignored] = held_and_ignored(QString::fromLatin1(own.readAll()));
+
+    // No shell in between: one sets its own mask.
+    QProcess detached;
+    detached.setProgram("cat");
+    detached.setArguments({"/proc/self/status"});
+    detached.setStandardOutputFile(detached_status);
+    const bool started = detached.startDetached();
+    QProcess process;
+    process.setChildProcessModifier(reset_child_signals);
+    process.start("cat", {"/proc/self/status"});
+    const bool finished = process.waitForFinished(30000);
+    const QString process_status = QString::fromLatin1(process.readAllStandardOutput());
+
+    // This process's signals as they were, for the tests after this one.
+    const sigset_t requests = termination_requests();
+    ::pthread_sigmask(SIG_UNBLOCK, &requests, nullptr);
+    std::signal(SIGPIPE, SIG_DFL);
+
+    constexpr quint64 kRequests = bit(SIGTERM) | bit(SIGINT) | bit(SIGHUP);
+    EXPECT_EQ(held & kRequests, kRequests);
+    EXPECT_EQ(ignored & bit(SIGPIPE), bit(SIGPIPE));
+    ASSERT_TRUE(started);
+    // The status ends with that line.
+    const auto written = [&] {
+        QFile file(detached_status);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written().contains("nonvoluntary_ctxt_switches"); }, 30000));
+    ASSERT_TRUE(finished);
+    for (const auto& [how, status] : {std::pair{"fork", written()},
+                                      std::pair{"QProcess", process_status}}) {
+        SCOPED_TRACE(how);
+        const auto [child_held, child_ignored] = held_and_ignored(status);
+        EXPECT_EQ(child_held & kRequests, 0u) << status.toStdString();
+        EXPECT_EQ(child_ignored & bit(SIGPIPE), 0u) << status.toStdString();
+    }
+}
+
 class RealProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -139,8 +206,11 @@ protected:
 
     // Starts the program, waits for its window (and, when `said` is given, for
     // that text on its standard error stream, kept in `error_text`), then ends it
-    // as the system asks a program to end; it must end normally with status 0.
-    void show_then_end(const QByteArray& said = {})
+    // as the system asks a program to end, with `request`; it must end normally
+    // with status 0. With `again` the request comes again every millisecond
+    // until the program has ended, as a service manager's second request or a
+    // second Ctrl+C may come while it ends.
+    void show_then_end(const QByteArray& said = {}, int request = SIGTERM, bool again = false)
     {
         program.start();
         ASSERT_TRUE(program.waitForStarted(30000));
@@ -161,8 +231,16 @@ protected:
             ASSERT_TRUE(error_text.contains(said)) << error_text.toStdString();
         }
 
-        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        ASSERT_TRUE(program.waitForFinished(60000));
+        const auto pid = static_cast<pid_t>(program.processId());
+        ::kill(pid, request);
+        // Only this thread reaps the program, so the number is still its own here.
+        QElapsedTimer ending;
+        ending.start();
+        while (again && program.state() != QProcess::NotRunning && ending.elapsed() < 60000) {
+            ::kill(pid, request);
+            program.waitForFinished(1);
+        }
+        ASSERT_TRUE(program.state() == QProcess::NotRunning || program.waitForFinished(60000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     }
@@ -183,6 +261,45 @@ TEST_F(RealProgram, ShowsItsWindowAndEndsCleanlyOnRequest)
     EXPECT_TRUE(QFile::exists(home.path() + "/.local/share/clavory/" +
                               QDate::currentDate().toString("yyyy-MM-dd") + ".log"));
     EXPECT_TRUE(QFile::exists(home.path() + "/main.prof"));
+}
+
+// A request to end that comes again while the program ends (libmpv puts the
+// requests' actions back to the system's default as its player goes) is answered
+// by that end, which runs to its last step.
+TEST_F(RealProgram, ARequestWhileItEndsIsAnsweredByThatEnd)
+{
+    for (const int request : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sigabbrev_np(request));
+        ASSERT_NO_FATAL_FAILURE(show_then_end({}, request, true));
+    }
+}
+
+// As `clavory 2>&1 | head -n 1`: the reader takes the first line and goes, and
+// what the program writes after that (here Qt's notes on the window's events, to
+// the very end) is lost, nothing else.
+TEST_F(RealProgram, AReaderOfItsOutputThatGoesCostsItNothing)
+{
+    QProcess head;
+    test_children::end_with_this_process(head, SIGKILL);
+    QProcessEnvironment env = program.processEnvironment();
+    env.insert("QT_LOGGING_RULES", "qt.qpa.events=true");
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.setStandardOutputProcess(&head);
+    head.start("head", {"-n", "1"});
+    ASSERT_TRUE(head.waitForStarted(30000));
+    ASSERT_NO_FATAL_FAILURE(show_then_end());
+    ASSERT_TRUE(head.waitForFinished(30000));
+    EXPECT_FALSE(head.readAllStandardOutput().isEmpty());
+}
+
+// As `clavory >&- 2>&-` with its input on /dev/null: the descriptors the
+// program's notices go to are none of its files or connections.
+TEST_F(RealProgram, StartedWithItsOutputClosedItStillShowsAndEnds)
+{
+    program.setArguments({"-c", "exec \"$0\" </dev/null >&- 2>&-", program.program()});
+    program.setProgram("sh");
+    ASSERT_NO_FATAL_FAILURE(show_then_end());
 }
 
 TEST_F(RealProgram, SettingsFilesThatAreNoSmallRegularFilesNeitherHangTheStartNorGoUnlogged)

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -51,10 +53,10 @@ protected:
         if (const char* inherited = std::getenv(kDirKey)) {
             dir_ = inherited;
         } else {
-            char pattern[] = "/tmp/vantor_crash_XXXXXX";
-            ASSERT_NE(mkdtemp(pattern), nullptr);
+            std::string pattern = (fs::temp_directory_path() / "vantor_crash_XXXXXX").string();
+            ASSERT_NE(mkdtemp(pattern.data()), nullptr);
             dir_ = pattern;
-            setenv(kDirKey, pattern, 1);
+            setenv(kDirKey, pattern.c_str(), 1);
             const char* asan = std::getenv("ASAN_OPTIONS");
             savedAsan_ = asan ? asan : "";
             hadAsan_ = asan != nullptr;
@@ -79,11 +81,18 @@ protected:
     }
 
     // Runs in the child before it crashes: no core file.
+    // In a death-test child. Its notices on the standard output go nowhere: a
+    // capture would leave its file behind, as the child dies before it could
+    // remove it.
     static void prepareChild()
     {
         struct rlimit none {0, 0};
         setrlimit(RLIMIT_CORE, &none);
         prctl(PR_SET_DUMPABLE, 0);
+        std::fflush(stdout);
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ::dup2(nowhere, STDOUT_FILENO);
+        ::close(nowhere);
     }
 
     // The one dump in `folder`, checked for its name and time; its content.
@@ -215,7 +224,6 @@ TEST_F(CrashChild, FatalSignalsWriteADumpAndStillKill)
         EXPECT_EXIT(
             {
                 prepareChild();
-                testing::internal::CaptureStdout();
                 SetAppSupportPath(support.string());
                 InstallCrashHandler();
                 c.crash();
@@ -251,7 +259,6 @@ TEST_F(CrashChild, DumpFolderDefaultsToTheWorkingFolderAndFollowsLaterSettings)
         {
             prepareChild();
             InstallCrashHandler();
-            testing::internal::CaptureStdout();
             SetAppSupportPath(later.string() + "/");
             InstallCrashHandler();  // a second facade installs again: still one dump
             std::raise(SIGSEGV);
@@ -267,7 +274,6 @@ TEST_F(CrashChild, UnwritableFolderIsReportedAndTheProcessStillDies)
     EXPECT_EXIT(
         {
             prepareChild();
-            testing::internal::CaptureStdout();
             SetAppSupportPath(blocker.string());
             InstallCrashHandler();
             std::raise(SIGSEGV);
@@ -286,7 +292,6 @@ TEST_F(CrashChild, UncaughtExceptionWritesTheDumpWithItsDescription)
         {
             prepareChild();
             fs::current_path(work);
-            testing::internal::CaptureStdout();
             initLogger();
             SetAppSupportPath(support.string());
             InstallCrashHandler();

@@ -28,8 +28,8 @@ namespace {
 
 fs::path makeTempDir()
 {
-    char pattern[] = "/tmp/vantor_log_XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
+    std::string pattern = (fs::temp_directory_path() / "vantor_log_XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
     return pattern;
 }
 

@@ -207,8 +207,8 @@ class FileBaseInfo : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vantor_utils_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (fs::temp_directory_path() / "vantor_utils_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
     }
     void TearDown() override

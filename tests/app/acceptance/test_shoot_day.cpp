@@ -74,6 +74,7 @@
 #include "player/player.h"
 #include "player/player_sync_manager.h"
 #include "main_window.h"
+#include "process_setup.h"
 #include "media_fixtures.h"
 #include "settings/export_settings.h"
 #include "settings/language_setting.h"
@@ -675,7 +676,9 @@ int second_start()
     StartedProgram program = start_program(application_data_path(), instance_keys());
     if (!program.window) return 2;
     close_on_terminate.watch(program.window.get());
-    if (!QTest::qWaitForWindowExposed(program.window.get())) return 3;
+    // A request to end that closes the window first ends the run as asked: the
+    // test, were it still there, would miss the report.
+    if (!QTest::qWaitForWindowExposed(program.window.get())) return program.window->isVisible() ? 3 : 0;
     QCoreApplication::processEvents();
     auto* bar = qobject_cast<FunctionsWidget*>(program.window->app()->function_bar);
     auto* tracks = qobject_cast<TrackContainer*>(program.window->app()->track_container);
@@ -693,15 +696,18 @@ int second_start()
 }  // namespace
 
 // The program's own start: the data folder named before anything reads it,
-// then what main does before start_program.
+// then what main does before start_program. The second start sets up its
+// process first, as main does.
 int main(int argc, char** argv)
 {
+    const bool second = qEnvironmentVariableIsSet(kSecondStart);
+    if (second) set_up_process();
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     if (!x_server::use_or_skip_every_test()) return RUN_ALL_TESTS();
-    static QTemporaryDir temporary;
-    const bool second = qEnvironmentVariableIsSet(kSecondStart);
-    data_folder() = second ? qEnvironmentVariable(kSecondStart) : temporary.path();
+    // The first run's data folder; the second start works on it.
+    static std::unique_ptr<QTemporaryDir> temporary = second ? nullptr : std::make_unique<QTemporaryDir>();
+    data_folder() = second ? qEnvironmentVariable(kSecondStart) : temporary->path();
     // The settings lie in the per-user data folder itself, the rest in the
     // program's folder inside it, as for the installed program.
     qputenv("XDG_DATA_HOME", data_folder().toUtf8());
