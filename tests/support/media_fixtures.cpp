@@ -24,14 +24,14 @@ extern char** environ;
 
 namespace fixtures {
 
-TempDir::TempDir()
+std::string makeTempFolder()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "clavory-test-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!::mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = buffer.data();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    return pattern;
 }
+
+TempDir::TempDir() : path_(makeTempFolder()) {}
 
 TempDir::~TempDir()
 {

@@ -15,6 +15,10 @@
 
 namespace fixtures {
 
+// A fresh folder below the system's temporary folder (TMPDIR, else /tmp), kept:
+// the caller removes it. Throws std::runtime_error when none can be made.
+std::string makeTempFolder();
+
 // A fresh folder below the system's temporary folder, removed with everything in it.
 class TempDir {
 public:

@@ -25,6 +25,7 @@
 
 #include "define/crash_dump.h"
 #include "define/log.h"
+#include "media_fixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -53,10 +54,8 @@ protected:
         if (const char* inherited = std::getenv(kDirKey)) {
             dir_ = inherited;
         } else {
-            std::string pattern = (fs::temp_directory_path() / "vantor_crash_XXXXXX").string();
-            ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-            dir_ = pattern;
-            setenv(kDirKey, pattern.c_str(), 1);
+            dir_ = fixtures::makeTempFolder();
+            setenv(kDirKey, dir_.c_str(), 1);
             const char* asan = std::getenv("ASAN_OPTIONS");
             savedAsan_ = asan ? asan : "";
             hadAsan_ = asan != nullptr;
@@ -80,10 +79,9 @@ protected:
         fs::remove_all(dir_, ec);
     }
 
-    // Runs in the child before it crashes: no core file.
-    // In a death-test child. Its notices on the standard output go nowhere: a
-    // capture would leave its file behind, as the child dies before it could
-    // remove it.
+    // Runs in the child before it crashes: no core file, and its notices on the
+    // standard output go nowhere (a capture would leave its file behind, as the
+    // child dies before it could remove it).
     static void prepareChild()
     {
         struct rlimit none {0, 0};

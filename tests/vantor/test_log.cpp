@@ -21,17 +21,11 @@
 #include <vector>
 
 #include "define/log.h"
+#include "media_fixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path makeTempDir()
-{
-    std::string pattern = (fs::temp_directory_path() / "vantor_log_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    return pattern;
-}
 
 std::string readFile(const fs::path& path)
 {
@@ -79,7 +73,7 @@ constexpr const char* kChildDirKey = "VANTOR_LOG_TEST_DIR";
 fs::path parentTempDir()
 {
     if (const char* inherited = std::getenv(kChildDirKey)) return inherited;
-    const fs::path dir = makeTempDir();
+    const fs::path dir = fixtures::makeTempFolder();
     setenv(kChildDirKey, dir.c_str(), 1);
     return dir;
 }
@@ -102,7 +96,7 @@ protected:
         static bool made = false;
         if (made) return;
         made = true;
-        static const fs::path dir = makeTempDir();
+        static const fs::path dir = fixtures::makeTempFolder();
         std::atexit([] {
             std::error_code ec;
             fs::remove_all(dir, ec);

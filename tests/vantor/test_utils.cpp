@@ -17,6 +17,7 @@
 
 #include "define/decoder_base.h"
 #include "define/utils.h"
+#include "media_fixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -205,18 +206,8 @@ static time_t wallSeconds(clockid_t clock)
 
 class FileBaseInfo : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "vantor_utils_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    fs::path dir_;
+    fixtures::TempDir folder_;
+    const fs::path dir_{folder_.path()};
 };
 
 TEST_F(FileBaseInfo, FillsNamePathDateAndSize)
