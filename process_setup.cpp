@@ -18,11 +18,15 @@ sigset_t ignored_at_start_set;
 
 sigset_t& ignored_at_start() { return ignored_at_start_set; }
 
+// The requests a starter may have set to be ignored: the termination requests
+// and SIGQUIT, which a shell's background job ignores with SIGINT.
+constexpr int kMayBeIgnored[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
 // The requests the program holds in every thread: those it answers and those it ignores.
 sigset_t held_requests()
 {
     sigset_t held = termination_requests();
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+    for (const int signal : kMayBeIgnored)
         if (sigismember(&ignored_at_start(), signal) == 1) sigaddset(&held, signal);
     return held;
 }
@@ -46,7 +50,7 @@ void reset_child_signals()
     // player goes: a child takes the starter's word, not the library's.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+    for (const int signal : kMayBeIgnored)
         if (sigismember(&ignored_at_start(), signal) == 1) ::sigaction(signal, &ignore, nullptr);
     const sigset_t held = held_requests();
     ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
@@ -63,7 +67,7 @@ void set_up_process()
     // What the starter ignored, read before anything here or in a library
     // changes an action.
     static const bool recorded = [] {
-        for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        for (const int signal : kMayBeIgnored) {
             struct sigaction action {};
             if (::sigaction(signal, nullptr, &action) == 0 && !(action.sa_flags & SA_SIGINFO) &&
                 action.sa_handler == SIG_IGN)
