@@ -20,11 +20,13 @@
 #include <csignal>
 #include <pthread.h>
 #include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <stdexcept>
 
 #include "app_test_support.h"
 #include "close_on_terminate.h"
+#include "define/exiftool_reader.h"
 #include "pprof.h"
 #include "process_setup.h"
 #include "test_children.h"
@@ -107,19 +109,31 @@ std::pair<quint64, quint64> held_and_ignored(const QString& status)
 
 constexpr quint64 bit(int signal) { return 1ull << (signal - 1); }
 
-// The program holds the termination requests and ignores SIGPIPE; a child it
-// starts has the signals of a new process, whether it starts through fork (the
-// URL opener's and the updater's) or as a QProcess with the program's modifier.
+// The program holds the termination requests and ignores SIGPIPE; what its
+// starter set to be ignored (here SIGHUP, SIGINT and SIGQUIT, as nohup and a
+// shell's background job do) it holds too and answers no more. A child it
+// starts has the signals of a new process with the starter's ignores, whether
+// it starts through fork (the URL opener's and the updater's), as a QProcess
+// with the program's modifier or as an import's exiftool, even once the
+// program's own action went back to the default (libmpv puts SIGINT's and
+// SIGQUIT's back as its player goes).
 TEST(ProcessSetUp, ChildrenStartWithTheSignalsOfANewProcess)
 {
     QTemporaryDir folder;
     const QString detached_status = folder.filePath("detached");
+    const QString exiftool_status = folder.filePath("exiftool");
+    constexpr int kIgnored[] = {SIGHUP, SIGINT, SIGQUIT};
+    for (const int signal : kIgnored) std::signal(signal, SIG_IGN);
     set_up_process();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGQUIT, SIG_DFL);
     QFile own("/proc/self/status");
     ASSERT_TRUE(own.open(QIODevice::ReadOnly));
     const auto [held, ignored] = held_and_ignored(QString::fromLatin1(own.readAll()));
+    const sigset_t answered = termination_requests();
 
-    // No shell in between: one sets its own mask.
+    // No shell in between: one sets its own mask. The exiftool is a Perl
+    // script, as the real one is.
     QProcess detached;
     detached.setProgram("cat");
     detached.setArguments({"/proc/self/status"});
@@ -130,29 +144,50 @@ TEST(ProcessSetUp, ChildrenStartWithTheSignalsOfANewProcess)
     process.start("cat", {"/proc/self/status"});
     const bool finished = process.waitForFinished(30000);
     const QString process_status = QString::fromLatin1(process.readAllStandardOutput());
+    const QString exiftool = folder.filePath("exiftool.pl");
+    QFile script(exiftool);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/usr/bin/perl\nopen(my $in, '<', '/proc/self/status') or die;\nopen(my $out, '>', '" +
+                 QFile::encodeName(exiftool_status) + "') or die;\nprint {$out} <$in>;\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setExifToolProgram(exiftool.toStdString());
+    MediaFileInfo info;
+    getFileInfoByExifTool(folder.filePath("clip.mov").toStdString(), info);
+    setExifToolProgram({});
 
     // This process's signals as they were, for the tests after this one.
     const sigset_t requests = termination_requests();
+    const sigset_t ignored_ones = ignored_requests();
     ::pthread_sigmask(SIG_UNBLOCK, &requests, nullptr);
-    std::signal(SIGPIPE, SIG_DFL);
+    ::pthread_sigmask(SIG_UNBLOCK, &ignored_ones, nullptr);
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE}) std::signal(signal, SIG_DFL);
 
     constexpr quint64 kRequests = bit(SIGTERM) | bit(SIGINT) | bit(SIGHUP);
-    EXPECT_EQ(held & kRequests, kRequests);
+    constexpr quint64 kStarterIgnored = bit(SIGHUP) | bit(SIGINT) | bit(SIGQUIT);
+    EXPECT_EQ(held & (kRequests | kStarterIgnored), kRequests | kStarterIgnored);
     EXPECT_EQ(ignored & bit(SIGPIPE), bit(SIGPIPE));
+    EXPECT_EQ(sigismember(&answered, SIGTERM), 1);
+    for (const int signal : kIgnored) {
+        EXPECT_EQ(sigismember(&answered, signal), 0) << sigabbrev_np(signal);
+        EXPECT_EQ(sigismember(&ignored_ones, signal), 1) << sigabbrev_np(signal);
+    }
     ASSERT_TRUE(started);
     // The status ends with that line.
-    const auto written = [&] {
-        QFile file(detached_status);
+    const auto written = [](const QString& path) {
+        QFile file(path);
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return written().contains("nonvoluntary_ctxt_switches"); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written(detached_status).contains("nonvoluntary_ctxt_switches"); }, 30000));
     ASSERT_TRUE(finished);
-    for (const auto& [how, status] : {std::pair{"fork", written()},
-                                      std::pair{"QProcess", process_status}}) {
+    for (const auto& [how, status] : {std::pair{"fork", written(detached_status)},
+                                      std::pair{"QProcess", process_status},
+                                      std::pair{"exiftool", written(exiftool_status)}}) {
         SCOPED_TRACE(how);
         const auto [child_held, child_ignored] = held_and_ignored(status);
-        EXPECT_EQ(child_held & kRequests, 0u) << status.toStdString();
-        EXPECT_EQ(child_ignored & bit(SIGPIPE), 0u) << status.toStdString();
+        EXPECT_EQ(child_held & (kRequests | kStarterIgnored), 0u) << status.toStdString();
+        EXPECT_EQ(child_ignored & (bit(SIGPIPE) | bit(SIGTERM)), 0u) << status.toStdString();
+        EXPECT_EQ(child_ignored & kStarterIgnored, kStarterIgnored) << status.toStdString();
     }
 }
 
@@ -212,6 +247,13 @@ protected:
     // second Ctrl+C may come while it ends.
     void show_then_end(const QByteArray& said = {}, int request = SIGTERM, bool again = false)
     {
+        ASSERT_NO_FATAL_FAILURE(show(said));
+        ASSERT_NO_FATAL_FAILURE(end(request, again));
+    }
+
+    // The first half of `show_then_end`: the program started, its window shown.
+    void show(const QByteArray& said = {})
+    {
         program.start();
         ASSERT_TRUE(program.waitForStarted(30000));
         QElapsedTimer waited;
@@ -230,7 +272,11 @@ protected:
                 program.waitForReadyRead(100);
             ASSERT_TRUE(error_text.contains(said)) << error_text.toStdString();
         }
+    }
 
+    // The second half: the request sent, the end with status 0.
+    void end(int request, bool again)
+    {
         const auto pid = static_cast<pid_t>(program.processId());
         ::kill(pid, request);
         // Only this thread reaps the program, so the number is still its own here.
@@ -271,6 +317,46 @@ TEST_F(RealProgram, ARequestWhileItEndsIsAnsweredByThatEnd)
     for (const int request : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sigabbrev_np(request));
         ASSERT_NO_FATAL_FAILURE(show_then_end({}, request, true));
+    }
+}
+
+// A request that the program's starter set to be ignored (as `nohup`, `trap ''`
+// in a launcher script or a shell's background job do) stays ignored: sent
+// again and again, it neither ends the program nor closes its window. A request
+// that was not ignored still ends it with status 0.
+TEST_F(RealProgram, ARequestItsStarterIgnoredStaysIgnored)
+{
+    const struct {
+        const char* trapped;
+        std::vector<int> ignored;
+        int answered;
+    } cases[] = {
+        {"HUP", {SIGHUP}, SIGTERM},
+        {"INT", {SIGINT}, SIGTERM},
+        {"HUP INT", {SIGHUP, SIGINT}, SIGTERM},
+        {"TERM", {SIGTERM}, SIGINT},
+    };
+    const QString binary = program.program();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trapped);
+        // Should the test go, the copy is sent a request it answers.
+        test_children::end_with_this_process(program, c.answered);
+        program.setProgram("sh");
+        program.setArguments({"-c", QStringLiteral("trap '' %1; exec \"$0\"").arg(c.trapped), binary});
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(show());
+            const auto pid = static_cast<pid_t>(program.processId());
+            QElapsedTimer sending;
+            sending.start();
+            while (sending.elapsed() < 1000 && program.state() == QProcess::Running) {
+                for (const int request : c.ignored) ::kill(pid, request);
+                program.waitForFinished(10);
+            }
+            ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+            EXPECT_TRUE(window_shown());
+            ASSERT_NO_FATAL_FAILURE(end(c.answered, false));
+        }();
+        TearDown();  // a failed case leaves nothing running for the next
     }
 }
 

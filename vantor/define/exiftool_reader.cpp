@@ -40,6 +40,7 @@ struct Settings {
     std::mutex mutex;
     std::string program;
     std::atomic<int64_t> timeoutMs{60000};
+    sigset_t ignoredInChildren{};  // all bits clear: none
 };
 
 Settings& settings()
@@ -194,11 +195,22 @@ RunResult runProgram(const std::vector<std::string>& argv, std::chrono::millisec
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
 
+    sigset_t ignored;
+    {
+        std::lock_guard lock(settings().mutex);
+        ignored = settings().ignoredInChildren;
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+
     pid_t pid = -1;
     int spawnError = 0;
     {
         // Registered under the lock so a terminate request cannot miss a child just started.
         std::lock_guard lock(children().mutex);
+        // posix_spawn keeps a signal ignored only where it is ignored here.
+        for (int signal = 1; signal < NSIG; ++signal)
+            if (sigismember(&ignored, signal) == 1) ::sigaction(signal, &ignore, nullptr);
         spawnError = ::posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
         if (spawnError == 0) children().running[pid] = Child{tlOwner, false};
     }
@@ -391,6 +403,12 @@ void setExifToolProgram(const std::string& program)
 }
 
 void setExifToolTimeout(std::chrono::milliseconds timeout) { settings().timeoutMs = timeout.count(); }
+
+void setExifToolIgnoredSignals(const sigset_t& ignored)
+{
+    std::lock_guard lock(settings().mutex);
+    settings().ignoredInChildren = ignored;
+}
 
 bool getFileInfoByExifTool(const std::string& path, MediaFileInfo& info)
 {

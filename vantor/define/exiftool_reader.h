@@ -5,6 +5,7 @@
 // a hang or unreadable output costs the file its camera metadata, never its import.
 
 #include <chrono>
+#include <csignal>
 #include <string>
 
 #include "define/records.h"
@@ -46,3 +47,10 @@ private:
 // time after which a running exiftool is killed (default 60 s).
 void setExifToolProgram(const std::string& program);
 void setExifToolTimeout(std::chrono::milliseconds timeout);
+
+// The signals an exiftool child starts with ignored, whatever their action in this
+// process has become since (a library may have put one back to its default): those
+// the process's starter set to be ignored. Their action is set to ignored again in
+// this process as each child starts, so the caller holds them blocked in every
+// thread for good. None unless set.
+void setExifToolIgnoredSignals(const sigset_t& ignored);
