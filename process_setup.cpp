@@ -14,9 +14,7 @@ namespace {
 
 // Filled once, before any thread starts, and only read after that (in a child
 // between fork and exec too). All bits clear, as before then: the empty set.
-sigset_t ignored_at_start_set;
-
-sigset_t& ignored_at_start() { return ignored_at_start_set; }
+sigset_t ignored_at_start;
 
 // The requests a starter may have set to be ignored: the termination requests
 // and SIGQUIT, which a shell's background job ignores with SIGINT.
@@ -25,9 +23,9 @@ constexpr int kMayBeIgnored[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 // The requests the program holds in every thread: those it answers and those it ignores.
 sigset_t held_requests()
 {
-    sigset_t held = termination_requests();
-    for (const int signal : kMayBeIgnored)
-        if (sigismember(&ignored_at_start(), signal) == 1) sigaddset(&held, signal);
+    const sigset_t answered = termination_requests();
+    sigset_t held;
+    sigorset(&held, &answered, &ignored_at_start);
     return held;
 }
 
@@ -38,11 +36,11 @@ sigset_t termination_requests()
     sigset_t requests;
     sigemptyset(&requests);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        if (sigismember(&ignored_at_start(), signal) != 1) sigaddset(&requests, signal);
+        if (sigismember(&ignored_at_start, signal) != 1) sigaddset(&requests, signal);
     return requests;
 }
 
-sigset_t ignored_requests() { return ignored_at_start(); }
+sigset_t ignored_requests() { return ignored_at_start; }
 
 void reset_child_signals()
 {
@@ -51,7 +49,7 @@ void reset_child_signals()
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     for (const int signal : kMayBeIgnored)
-        if (sigismember(&ignored_at_start(), signal) == 1) ::sigaction(signal, &ignore, nullptr);
+        if (sigismember(&ignored_at_start, signal) == 1) ::sigaction(signal, &ignore, nullptr);
     const sigset_t held = held_requests();
     ::pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
     ::signal(SIGPIPE, SIG_DFL);
@@ -66,19 +64,18 @@ void set_up_process()
     ::signal(SIGPIPE, SIG_IGN);
     // What the starter ignored, read before anything here or in a library
     // changes an action.
-    static const bool recorded = [] {
+    [[maybe_unused]] static const bool recorded = [] {
         for (const int signal : kMayBeIgnored) {
             struct sigaction action {};
             if (::sigaction(signal, nullptr, &action) == 0 && !(action.sa_flags & SA_SIGINFO) &&
                 action.sa_handler == SIG_IGN)
-                sigaddset(&ignored_at_start(), signal);
+                sigaddset(&ignored_at_start, signal);
         }
         // The exiftool children start through posix_spawn, which keeps an
         // ignore only where this process's action still is one.
-        setExifToolIgnoredSignals(ignored_at_start());
+        setExifToolIgnoredSignals(ignored_at_start);
         return true;
     }();
-    (void)recorded;
     // Held here, before any thread starts, so every thread inherits it.
     const sigset_t held = held_requests();
     ::pthread_sigmask(SIG_BLOCK, &held, nullptr);

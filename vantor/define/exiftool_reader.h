@@ -51,6 +51,6 @@ void setExifToolTimeout(std::chrono::milliseconds timeout);
 // The signals an exiftool child starts with ignored, whatever their action in this
 // process has become since (a library may have put one back to its default): those
 // the process's starter set to be ignored. Their action is set to ignored again in
-// this process as each child starts, so the caller holds them blocked in every
-// thread for good. None unless set.
+// this process as each child starts, so the caller must hold them blocked in
+// every thread for good. None unless set.
 void setExifToolIgnoredSignals(const sigset_t& ignored);
