@@ -4,11 +4,11 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QWidget>
 
 #include "process_setup.h"
+#include "run_end.h"
 
 namespace clavory {
 
@@ -37,7 +37,7 @@ void CloseOnTerminate::on_signal()
     if (_window)
         _window->close();
     else
-        QCoreApplication::exit(0);
+        end_run();
 }
 
 }  // namespace clavory

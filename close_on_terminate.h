@@ -21,8 +21,9 @@ public:
     // are held, never acted on by the system: in every thread after
     // `set_up_process`, in the calling thread in any case. A request that came before, as the window first shows, waits
     // for the event loop; one that comes after, as the program ends, is
-    // answered by that end. Until `watch` names the window, a request ends
-    // every running event loop (the "already running" warning's, say).
+    // answered by that end. The window's close ends the run; until `watch`
+    // names the window, a request ends it at once, with every running event
+    // loop (the "already running" warning's, say).
     explicit CloseOnTerminate(QWidget* window = nullptr);
     ~CloseOnTerminate() override;
 

@@ -77,6 +77,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     for (ImportLoadingDialog* dialog : findChildren<ImportLoadingDialog*>())
         if (!dialog->closed()) dialog->on_cancel();
     QMainWindow::closeEvent(event);
+    if (event->isAccepted()) emit closed();
 }
 
 }  // namespace clavory

@@ -25,6 +25,11 @@ public:
     void setup_window();
     void reload_central_widget();
 
+signals:
+    // The window's close was accepted: the user's or the system's decision that
+    // the run ends, whatever shows after it.
+    void closed();
+
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -19,6 +19,7 @@
 #include "common/vantor_wrapper.h"
 #include "main_window.h"
 #include "resources.h"
+#include "run_end.h"
 #include "uncaught_errors.h"
 #include "vantor.h"
 
@@ -92,7 +93,7 @@ int run_clavory(int& argc, char** argv)
         if (!started.window) return 0;
         close_on_terminate.watch(started.window.get());
         if (qEnvironmentVariableIsSet("CLAVORY_QUIT_AFTER_FIRST_PAINT")) new FirstPaintProbe(started.window.get());
-        const int status = app.exec();
+        const int status = run_until_ended(app, *started.window);
         // The import workers are joined here, in main, while everything they use
         // (the library's readers, the bridge, the Qt application) still exists.
         VantorWrapper::instance().close_library();

@@ -26,6 +26,7 @@
 #include "common/utils/platform.h"
 #include "common/utils/style_sheet.h"
 #include "common/vantor_wrapper.h"
+#include "common/widget_extension.h"
 #include "components/notices/toast_manager.h"
 
 namespace clavory {
@@ -54,9 +55,15 @@ QStringList MenuMixin::selected_paths() const
     return paths;
 }
 
+bool MenuMixin::import_refused()
+{
+    // Over a window that has closed nothing new starts: the run is ending.
+    return modal_dialog_showing() || WidgetExtension::window_closed(menu_host());
+}
+
 void MenuMixin::show_import_dialog()
 {
-    if (modal_dialog_showing()) return;
+    if (import_refused()) return;
     QWidget* window = menu_host()->window();
     std::optional<MenuItemToken> select_all;
     if (is_macos()) {
@@ -82,7 +89,7 @@ void MenuMixin::show_import_dialog()
 
 void MenuMixin::show_import_loading_dialog(const QStringList& files)
 {
-    if (modal_dialog_showing()) return;
+    if (import_refused()) return;
     QStringList kept;
     for (const QString& path : files) {
         if (is_media_file(path)) kept.append(path);

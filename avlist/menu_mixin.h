@@ -37,6 +37,7 @@ public:
     virtual void post_offset_changed(const QStringList& paths, const OffsetOption& option) = 0;
 
     // Import road: the file chooser, then the media files among its choice.
+    // Neither opens while a dialog shows or once the window has closed.
     void show_import_dialog();
     // Keeps the media files (by name), runs the progress dialog over the
     // window while the bridge imports them; returns when it has closed, at
@@ -74,6 +75,7 @@ public:
 private:
     QStringList selected_paths() const;
     static bool modal_dialog_showing();
+    bool import_refused();
 };
 
 }  // namespace clavory

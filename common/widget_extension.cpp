@@ -18,6 +18,13 @@ void WidgetExtension::set_enable(QWidget* widget, bool enable)
     widget->setGraphicsEffect(effect);
 }
 
+bool WidgetExtension::window_closed(const QWidget* widget)
+{
+    const QWidget* window = widget->window();
+    // Hidden after an explicit show or hide: a close hides the window.
+    return window->isHidden() && window->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
 QString WidgetExtension::wrap_line(const QFontMetrics& font, const QString& text, int max_line_width)
 {
     return wrap_line([&font](const QString& character) { return font.boundingRect(character).width(); }, text,

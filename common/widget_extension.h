@@ -1,6 +1,6 @@
 #pragma once
-// Two class-level widget helpers: dimming a disabled widget, and wrapping a text
-// to a pixel width. A class may take WidgetExtension as a base beside its Qt
+// Class-level widget helpers: dimming a disabled widget, telling a window that
+// has closed, and wrapping a text to a pixel width. A class may take WidgetExtension as a base beside its Qt
 // widget; it has no state.
 
 #include <functional>
@@ -17,6 +17,10 @@ public:
     // Enables the widget without any graphics effect, or disables it under a new
     // opacity effect of 0.3 (an effect it had before is replaced and deleted).
     static void set_enable(QWidget* widget, bool enable);
+
+    // Whether the window `widget` stands in has closed: it showed, then went.
+    // A window not shown yet has not. Nothing new is shown over a closed one.
+    static bool window_closed(const QWidget* widget);
 
     // Inserts "\n" so that the lines fit `max_line_width` pixels, measuring each
     // character by the ink width of its bounding rectangle. Spaces of one pixel

@@ -20,7 +20,8 @@ public:
     ToastManager() = default;
 
     // Shows `content` unchanged (no translation) over `parent`, normally the
-    // caller's window(), for `duration` milliseconds; returns at once.
+    // caller's window(), for `duration` milliseconds; returns at once. Over a
+    // window that has closed it shows nothing.
     void show(const QString& content, int duration = 1000, QWidget* parent = nullptr);
     void show(const QString& content, QWidget* parent) { show(content, 1000, parent); }
 

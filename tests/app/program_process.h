@@ -7,14 +7,21 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QMimeData>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QUrl>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
+#include "app.h"
 #include "main_window.h"
 #include "process_setup.h"
 #include "start_up.h"
@@ -52,6 +59,40 @@ inline clavory::MainWindow* program_main_window()
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (auto* window = qobject_cast<clavory::MainWindow*>(widget)) return window;
     return nullptr;
+}
+
+// What the program has written on its standard output once it has said
+// `said`, has ended, or 120 s have gone by.
+inline QByteArray output_until(QProcess& program, const QByteArray& said)
+{
+    QByteArray output;
+    QElapsedTimer waited;
+    waited.start();
+    while (!output.contains(said) && program.state() == QProcess::Running && waited.elapsed() < 120000) {
+        program.waitForReadyRead(200);
+        output += program.readAllStandardOutput();
+    }
+    return output;
+}
+
+// As the program: a line for its test, "probe: <text>", on the standard output.
+inline void say(const char* text)
+{
+    std::printf("probe: %s\n", text);
+    std::fflush(stdout);
+}
+
+// As the program: drops `folder` on the main window's media panel as a user
+// does; returns once the import dialog has ended.
+inline void drop_on_media_panel(clavory::MainWindow* window, const QString& folder)
+{
+    QWidget* panel = window->app()->avlist;
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(folder)});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &enter);
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &drop);
 }
 
 // The test program's main. Started as `<binary> <flag> <arguments...>` (that many

@@ -8,14 +8,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QElapsedTimer>
-#include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUrl>
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,12 +64,7 @@ void start_probe()
             // As the window manager's close button: a close request to the window.
             QTimer::singleShot(0, window, [window] { window->close(); });
         });
-        QMimeData files;
-        files.setUrls({QUrl::fromLocalFile(probe().folder)});
-        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(panel, &enter);
-        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(panel, &drop);  // returns once the import dialog has ended
+        app_tests::drop_on_media_panel(window, probe().folder);
     });
 }
 Q_COREAPP_STARTUP_FUNCTION(start_probe)
@@ -122,13 +113,7 @@ TEST(CloseDuringImport, TheProcessEndsWithStatusZeroSoonEveryTime)
                                  {media.path() + "/day", QString::number(kCloseAfter)});
         ASSERT_TRUE(program.waitForStarted(30000));
 
-        QByteArray output;
-        QElapsedTimer waited;
-        waited.start();
-        while (!output.contains("probe: closing") && program.state() == QProcess::Running && waited.elapsed() < 120000) {
-            program.waitForReadyRead(200);
-            output += program.readAllStandardOutput();
-        }
+        const QByteArray output = app_tests::output_until(program, "probe: closing");
         ASSERT_TRUE(output.contains("probe: closing with " + QByteArray::number(kCloseAfter)))
             << output.toStdString() << program.readAllStandardError().toStdString();
 

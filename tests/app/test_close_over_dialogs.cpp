@@ -73,12 +73,6 @@ Probe& probe()
     return p;
 }
 
-void say(const char* text)
-{
-    std::printf("probe: %s\n", text);
-    std::fflush(stdout);
-}
-
 // Chooses the media list's context-menu entry `key` (a translation key) as a
 // user does with the keyboard, once the menu shows.
 void choose_from_menu(AVList* list, const char* key)
@@ -192,7 +186,7 @@ private:
     {
         if (!shown) return;
         _done = true;
-        say(InfoDialog::instance() ? "ready with the information window" : "ready without the information window");
+        app_tests::say(InfoDialog::instance() ? "ready with the information window" : "ready without the information window");
     }
 
     QTimer _tick;
@@ -338,14 +332,7 @@ TEST(CloseOverDialogs, TheProgramEndsWithStatusZeroWhateverShowsOverTheWindow)
             app_tests::start_program(program, "--program-over-dialogs", {QString::fromLatin1(scene), clip, exports});
             ASSERT_TRUE(program.waitForStarted(30000));
 
-            QByteArray output;
-            QElapsedTimer waited;
-            waited.start();
-            while (!output.contains("probe: ready") && program.state() == QProcess::Running &&
-                   waited.elapsed() < 120000) {
-                program.waitForReadyRead(200);
-                output += program.readAllStandardOutput();
-            }
+            const QByteArray output = app_tests::output_until(program, "probe: ready");
             ASSERT_TRUE(output.contains("probe: ready with the information window"))
                 << output.toStdString() << program.readAllStandardError().toStdString();
 

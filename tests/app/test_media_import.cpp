@@ -272,6 +272,20 @@ TEST_F(ImportFlow, NothingImportsUnderAnOpenDialog)
     EXPECT_TRUE(chooser.asked_folder.isEmpty());
 }
 
+TEST_F(ImportFlow, NothingImportsOverAWindowThatHasClosed)
+{
+    DialogWatch watch;
+    window->close();
+    chooser.choice = QStringList{media().file("b_cam.mov")};
+    view->show_import_dialog();
+    drop({media().file("b_cam.mov")});
+    QTest::qWait(50);
+    EXPECT_TRUE(chooser.asked_folder.isEmpty()) << "the chooser opened";
+    EXPECT_EQ(watch.dialogs_seen, 0);
+    EXPECT_EQ(finished, 0);
+    EXPECT_TRUE(sdk().media_infos().empty());
+}
+
 TEST_F(ImportFlow, CancelStopsTheImport)
 {
     // Enough copies that the workers cannot all have started when Cancel comes.

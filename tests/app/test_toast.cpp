@@ -157,6 +157,27 @@ TEST(ToastManager, ShowsOneToastAtATime)
     flush_deletions();
 }
 
+// Nobody reads a notice over a window that has closed; a window not shown yet
+// still takes one.
+TEST(ToastManager, ShowsNothingOverAWindowThatHasClosed)
+{
+    auto window = main_window();
+    auto* panel = new QWidget(window.get());
+    window->close();
+    ToastManager manager;
+    for (QWidget* parent : {window.get(), panel}) {
+        manager.show(QStringLiteral("6 files could not be imported"), -1, parent);
+        EXPECT_FALSE(manager.info_bar);
+    }
+    EXPECT_TRUE(window->findChildren<Toast*>().isEmpty());
+
+    QWidget unshown;
+    manager.show(QStringLiteral("shown"), -1, &unshown);
+    ASSERT_TRUE(manager.info_bar);
+    manager.info_bar->close();
+    flush_deletions();
+}
+
 }  // namespace
 
 CLAVORY_APP_TEST_MAIN()
