@@ -19,9 +19,9 @@ public:
     // Takes the requests that `termination_requests` names for the life of the
     // object (one at a time) from a descriptor, once the event loop runs. They
     // are held, never acted on by the system: in every thread after
-    // `set_up_process`, in the calling thread in any case. A request that came before, as the window first shows, waits
-    // for the event loop; one that comes after, as the program ends, is
-    // answered by that end. The window's close ends the run; until `watch`
+    // `set_up_process`, in the calling thread in any case. A request that came
+    // before, as the window first shows, waits for the event loop; one that
+    // comes after, as the program ends, is answered by that end. The window's close ends the run; until `watch`
     // names the window, a request ends it at once, with every running event
     // loop (the "already running" warning's, say).
     explicit CloseOnTerminate(QWidget* window = nullptr);

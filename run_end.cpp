@@ -1,14 +1,12 @@
 #include "run_end.h"
 
-#include <atomic>
-
 #include <QApplication>
 
 #include "main_window.h"
 
 namespace clavory {
 namespace {
-std::atomic<bool> ended{false};
+bool ended = false;
 }
 
 void end_run()
@@ -19,14 +17,12 @@ void end_run()
     QCoreApplication::exit(0);
 }
 
-bool run_ended() { return ended; }
-
 int run_until_ended(QApplication& app, MainWindow& window)
 {
     QObject::connect(&window, &MainWindow::closed, &app, &end_run);
     // QCoreApplication::exec clears the quit mark as it starts: a run that ended
     // before must not enter it.
-    if (run_ended()) return 0;
+    if (ended) return 0;
     return app.exec();
 }
 

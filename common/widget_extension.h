@@ -1,7 +1,7 @@
 #pragma once
 // Class-level widget helpers: dimming a disabled widget, telling a window that
-// has closed, and wrapping a text to a pixel width. A class may take WidgetExtension as a base beside its Qt
-// widget; it has no state.
+// has closed, and wrapping a text to a pixel width. A class may take
+// WidgetExtension as a base beside its Qt widget; it has no state.
 
 #include <functional>
 

@@ -85,8 +85,8 @@ Q_COREAPP_STARTUP_FUNCTION(start_probe)
 // ------------------------------------------------------------ the test side
 
 // Runs the program with `scene`; once it has said `said`, it must end with
-// status 0 within a few seconds.
-void expect_run_ends(const QString& scene, const QString& folder, const QByteArray& said)
+// status 0 within `seconds`.
+void expect_run_ends(const QString& scene, const QString& folder, const QByteArray& said, int seconds)
 {
     QTemporaryDir home;
     QProcess program;
@@ -98,11 +98,11 @@ void expect_run_ends(const QString& scene, const QString& folder, const QByteArr
     QByteArray output = app_tests::output_until(program, said);
     ASSERT_TRUE(output.contains(said)) << output.toStdString() << program.readAllStandardError().toStdString();
 
-    const bool ended = program.waitForFinished(10000);
+    const bool ended = program.waitForFinished(seconds * 1000);
     const QByteArray errors = program.readAllStandardError();
     output += program.readAllStandardOutput();
     if (!ended) program.kill(), program.waitForFinished(10000);
-    ASSERT_TRUE(ended) << "still running 10 s later: " << output.toStdString();
+    ASSERT_TRUE(ended) << "still running " << seconds << " s later: " << output.toStdString();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
     EXPECT_EQ(program.exitCode(), 0) << output.toStdString() << errors.toStdString();
     EXPECT_FALSE(errors.contains("Sanitizer")) << errors.toStdString();
@@ -112,7 +112,7 @@ TEST(CloseEndsTheRun, WhateverShowsInTheSameLoopTurnAfterTheClose)
 {
     for (const char* scene : {"the import's failure notice", "a dialog with its own loop", "a message box"}) {
         SCOPED_TRACE(scene);
-        expect_run_ends(QString::fromLatin1(scene), QString(), "probe: closed");
+        expect_run_ends(QString::fromLatin1(scene), QString(), "probe: closed", 10);
     }
 }
 
@@ -126,7 +126,8 @@ TEST(CloseEndsTheRun, ARequestPendingBeforeTheLoopWithTheImportDialogOpenedInIts
     ASSERT_TRUE(fixtures::makeCameraClip(first.toStdString(), "10:00:00:00"));
     for (int i = 1; i < 24; ++i)
         ASSERT_TRUE(QFile::copy(first, day + QStringLiteral("/A001_C%1.mov").arg(i, 3, 10, QLatin1Char('0'))));
-    expect_run_ends(QStringLiteral("request before the loop"), day, "probe: request pending");
+    // Said before the window is made: the bound takes in the whole start-up too.
+    expect_run_ends(QStringLiteral("request before the loop"), day, "probe: request pending", 30);
 }
 
 }  // namespace

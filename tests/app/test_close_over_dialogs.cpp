@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
@@ -28,7 +27,6 @@
 #include <X11/Xlib.h>
 
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -186,7 +184,8 @@ private:
     {
         if (!shown) return;
         _done = true;
-        app_tests::say(InfoDialog::instance() ? "ready with the information window" : "ready without the information window");
+        app_tests::say(InfoDialog::instance() ? "ready with the information window"
+                                              : "ready without the information window");
     }
 
     QTimer _tick;
